@@ -1,0 +1,17 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// Conversion between the in-memory UTF-16 text and the 8-bit code page the
+// product stores and exchanges (code page 949, Korean), plus UTF-8.
+namespace text {
+
+// Characters code page 949 cannot express become '?'.
+QByteArray ToCodePage949(const QString& text);
+// Invalid byte sequences become U+FFFD.
+QString FromCodePage949(const char* data, qsizetype size);
+inline QString FromCodePage949(const QByteArray& bytes) { return FromCodePage949(bytes.constData(), bytes.size()); }
+// Invalid sequences become U+FFFD.
+QString FromUtf8(const char* data, qsizetype size);
+
+} // namespace text
