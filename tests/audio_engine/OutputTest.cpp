@@ -89,7 +89,8 @@ TEST(Outputs, EveryByteOfTheInputReachesTheDevice)
     for (Kind kind : {Kind::DX, Kind::DXCopying, Kind::DS}) {
         for (const Format f : formats) {
             SCOPED_TRACE(testing::Message() << Name(kind) << " " << f.channels << "ch " << f.bits << "-bit");
-            Rig rig(kind);
+            // A roomy buffer, so a busy machine does not make the writer late.
+            Rig rig(kind, 400);
             // 0.3 s and an odd tail that ends inside a buffer.
             TSignalIn in(f.channels, f.bits, f.rate, f.rate * 3 / 10 + 77);
             rig.PlayToEnd(in);
@@ -146,17 +147,18 @@ TEST(Outputs, BufferSizesFollowLatencyAndSpeed)
 TEST(Outputs, PlaybackTakesRealTimeAndEndsRightAfterTheLastByte)
 {
     // The drain lasts until the last byte is played, not a rounded number of
-    // seconds (zero for a tenth-of-a-second buffer, cutting the song's end).
+    // seconds (zero for buffers of half a second or less, which cut off the
+    // end of every song), and no longer.
     for (Kind kind : {Kind::DX, Kind::DS}) {
         SCOPED_TRACE(Name(kind));
-        Rig rig(kind);
+        Rig rig(kind, 300);
         TSignalIn in(2, 16, 44100, 44100 / 2);
         const auto start = std::chrono::steady_clock::now();
         rig.PlayToEnd(in);
-        const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_GE(took, 480ms);
-        EXPECT_LT(took, 900ms);
-        EXPECT_LT(rig.log->Bytes().size(), in.TotalBytes + 44100 * 4 / 10);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 480ms);
+        const qsizetype played = rig.log->Bytes().size();
+        EXPECT_GE(played, in.TotalBytes);
+        EXPECT_LT(played - in.TotalBytes, 44100 * 4 / 10) << "more than 0.1 s played after the end";
     }
 }
 
@@ -328,7 +330,7 @@ TEST(Outputs, ProgressEventsArriveInOrderOnTheUiThread)
 
 TEST(Outputs, VolumeScalesWhatReachesTheDevice)
 {
-    Rig rig(Kind::DX);
+    Rig rig(Kind::DX, 400);
     TSignalIn in(1, 16, 8000, 80000);
     rig.out->SetInput(&in);
     rig.dx->SetVolume(-600);

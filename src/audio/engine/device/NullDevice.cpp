@@ -1,5 +1,7 @@
 #include "audio/engine/device/NullDevice.h"
 
+#include "audio/engine/ThreadPriority.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -123,6 +125,8 @@ void NullBuffer::Consume(std::uint64_t Bytes)
 
 void NullBuffer::Run()
 {
+    // The device's clock must keep time while the machine is busy.
+    RaiseCurrentThreadPriority();
     const std::uint32_t align = std::max<std::uint32_t>(1, Format().BlockAlign);
     const double framesPerNs = Format().SamplesPerSec / 1e9;
     std::unique_lock lock(lock_);
