@@ -234,8 +234,10 @@ void TAuOutput::DeliverDone(std::uint64_t Playback)
     if (!OnDone)
         return;
     Synchronize([this, Playback] {
-        if (PlaybackThread->Notify && Playback >= DoneFloor)
+        if (PlaybackThread->Notify && Playback >= DoneFloor) {
+            donePlayback_ = Playback;
             OnDone(this);
+        }
     });
 }
 
