@@ -16,11 +16,13 @@ struct Music {
     Music()
     {
         UseCapture(out, log);
+        out.Latency = 300; // room for slow (sanitizer) builds
         events.Attach(out);
     }
+    // Outlives the output: its thread may count an event while it stops.
+    EventCounter events;
     std::shared_ptr<device::CaptureLog> log = std::make_shared<device::CaptureLog>();
     TDXAudioOut out;
-    EventCounter events;
 };
 
 QString MessageOf(const std::function<void()>& Call)

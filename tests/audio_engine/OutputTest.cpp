@@ -51,11 +51,12 @@ struct Rig {
     }
 
     Kind kind;
+    // Outlives the outputs: their threads may count an event while they stop.
+    EventCounter events;
     std::shared_ptr<device::CaptureLog> log = std::make_shared<device::CaptureLog>();
     std::unique_ptr<TDXAudioOut> dx;
     std::unique_ptr<TDSAudioOut> ds;
     TAuOutput* out = nullptr;
-    EventCounter events;
 };
 
 // The captured stream is the input's bytes, then nothing but silence.
@@ -286,8 +287,8 @@ TEST(Outputs, PauseHoldsTheDeviceAndResumeContinuesWhereItStopped)
 {
     for (Kind kind : {Kind::DX, Kind::DS}) {
         SCOPED_TRACE(Name(kind));
-        Rig rig(kind);
-        TSignalIn in(2, 16, 44100, 44100 * 6 / 10);
+        Rig rig(kind, 300);
+        TSignalIn in(2, 16, 44100, 44100 * 2);
         rig.out->SetInput(&in);
         rig.out->Run();
         ASSERT_TRUE(PumpUntil([&] { return rig.log->Bytes().size() > 44100; }));
@@ -300,9 +301,28 @@ TEST(Outputs, PauseHoldsTheDeviceAndResumeContinuesWhereItStopped)
         EXPECT_EQ(rig.log->Bytes().size(), held) << "a paused device plays nothing";
         rig.out->Resume();
         EXPECT_EQ(in.ResumeCalls, 1);
+        EXPECT_FALSE(rig.out->PlaybackThread->Paused);
         ASSERT_TRUE(PumpUntil([&] { return rig.events.Done > 0; }));
         // The last bytes of the signal were played.
         EXPECT_TRUE(rig.log->Bytes().contains(TSignalIn::Expected(4000, in.TotalBytes - 4000)));
+    }
+}
+
+TEST(Outputs, PauseAfterTheInputEndedStillLetsThePlaybackEnd)
+{
+    // The device plays out what it holds; Resume must release the thread.
+    for (Kind kind : {Kind::DX, Kind::DS}) {
+        SCOPED_TRACE(Name(kind));
+        Rig rig(kind, 300);
+        TSignalIn in(2, 16, 44100, 44100 / 5);
+        rig.out->SetInput(&in);
+        rig.out->Run();
+        ASSERT_TRUE(PumpUntil([&] { return in.Exhausted || in.ReadPosition == in.TotalBytes; }));
+        PumpFor(20ms);
+        rig.out->Pause();
+        rig.out->Resume();
+        ASSERT_TRUE(PumpUntil([&] { return rig.events.Done > 0; }, 3s));
+        EXPECT_FALSE(rig.out->PlaybackThread->Paused);
     }
 }
 

@@ -87,6 +87,8 @@ TEST(Stress, RandomControlOfTwoOutputsNeverDeadlocksOrRepeatsOnDone)
         ? qEnvironmentVariableIntValue("KIVORA_STRESS_OPS")
         : 3000;
     std::mt19937 rng(20240601);
+    // The lanes (inputs and counters) outlive the outputs.
+    Lane lanes[2];
     TDXAudioOut music;
     TDSAudioOut radio;
     auto nullOpener = [](const device::DeviceEntry&, int, std::unique_ptr<device::SoundDevice>& d) {
@@ -98,7 +100,6 @@ TEST(Stress, RandomControlOfTwoOutputsNeverDeadlocksOrRepeatsOnDone)
     music.Latency = 30;
     radio.SetLatency(30);
 
-    Lane lanes[2];
     lanes[0].out = &music;
     lanes[1].out = &radio;
     for (Lane& lane : lanes) {

@@ -257,8 +257,12 @@ void TDSAudioOut::Pause()
 
 void TDSAudioOut::Resume()
 {
-    if (EndOfInput)
+    // Paused after the input ended, the device was left to play out; the
+    // thread still has to be released, or the playback never ends.
+    if (EndOfInput) {
+        TAuOutput::Resume();
         return;
+    }
     if (Playing && PlaybackThread->Paused) {
         // The next block primes the buffer again from its start: the ring's
         // old content and notifications belong to before the pause.

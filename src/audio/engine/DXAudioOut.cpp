@@ -225,8 +225,12 @@ void TDXAudioOut::Pause()
 
 void TDXAudioOut::Resume()
 {
-    if (EndOfInput)
+    // Paused after the input ended, the device was left to play out; the
+    // thread still has to be released, or the playback never ends.
+    if (EndOfInput) {
+        TAuOutput::Resume();
         return;
+    }
     {
         std::lock_guard lock(deviceLock_);
         if (SoundBufferState.Buffer && Playing)

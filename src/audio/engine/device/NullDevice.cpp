@@ -26,7 +26,7 @@ std::uint32_t LeadBytes(const BufferDescription& d)
 QByteArray CaptureLog::Bytes() const
 {
     std::lock_guard lock(lock_);
-    return bytes_;
+    return QByteArray(bytes_.data(), qsizetype(bytes_.size()));
 }
 
 void CaptureLog::Clear()
@@ -50,7 +50,7 @@ int CaptureLog::BuffersCreated() const
 void CaptureLog::Append(const std::uint8_t* Data, std::uint32_t Bytes)
 {
     std::lock_guard lock(lock_);
-    bytes_.append(reinterpret_cast<const char*>(Data), Bytes);
+    bytes_.insert(bytes_.end(), reinterpret_cast<const char*>(Data), reinterpret_cast<const char*>(Data) + Bytes);
 }
 
 std::uint32_t ValidateDescription(const BufferDescription& Description)
