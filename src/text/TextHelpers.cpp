@@ -2,6 +2,8 @@
 
 #include "text/CodePage.h"
 
+#include <QStringDecoder>
+
 namespace text {
 namespace {
 
@@ -52,7 +54,7 @@ QString InnerText(const QString& start, const QString& end, const QString& sourc
 {
     const qsizetype a = Pos(start, source);
     const qsizetype b = Pos(end, source);
-    if (a < b)
+    if (a > 0 && a < b)
         return Copy(source, a + start.size(), b - a - start.size());
     return {};
 }
@@ -137,7 +139,11 @@ QString DecodeBody(const QByteArray& body, const QString& mediaType)
     bool utf8 = mediaType.toLower().contains(QStringLiteral("utf-8"));
     for (const char* marker : markers)
         utf8 = utf8 || body.contains(marker);
-    return utf8 ? FromUtf8(body.constData(), body.size()) : FromCodePage949(body);
+    if (!utf8)
+        return FromCodePage949(body);
+    // A leading byte-order mark stays in the text as U+FEFF.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(body);
 }
 
 } // namespace text

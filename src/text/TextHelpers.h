@@ -19,7 +19,7 @@ QString TagValue(const QString& source, const QString& name);
 QString TextBetween(const QString& source, const QString& start, const QString& end);
 
 // Text between the first start marker and the first end marker of the
-// source, when the start comes first; empty otherwise.
+// source, when both occur and the start comes first; empty otherwise.
 QString InnerText(const QString& start, const QString& end, const QString& source);
 
 // "<name>" + value + "</name>".
