@@ -3,6 +3,7 @@
 #include "platform/AppPaths.h"
 #include "text/CodePage.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -146,6 +147,18 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
+// A save cut short by a crash or power loss leaves its temporary file behind.
+constexpr const char* TempInfix = ".saving-";
+
+void RemoveLeftoverSaves(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString prefix = info.fileName() + QLatin1String(TempInfix);
+    const QStringList leftovers = QDir(info.absolutePath()).entryList({ prefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden);
+    for (const QString& name : leftovers)
+        QFile::remove(info.absolutePath() + QLatin1Char('/') + name);
+}
+
 QString Reason(const char* step)
 {
     return QStringLiteral("%1: %2").arg(QString::fromLatin1(step), QString::fromLocal8Bit(std::strerror(errno)));
@@ -180,7 +193,8 @@ bool WriteSettings(const TSettings& record, const QString& path, QString* error)
         return fail("settings file is read-only");
     const mode_t mode = exists ? (old.st_mode & 07777) : 0666;
 
-    QByteArray temp = target + ".XXXXXX";
+    RemoveLeftoverSaves(path);
+    QByteArray temp = target + TempInfix + "XXXXXX";
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd.Valid())
         return fail("create");

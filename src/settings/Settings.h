@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // The persistent options: one raw 1732-byte record, stored as it is in
 // Kivora.ini. The layout is the file format, so every offset is fixed and
@@ -78,6 +79,7 @@ inline bool IsOn(std::int32_t flag) { return flag != 0; }
 inline std::int32_t ToFlag(bool on) { return on ? FlagOn : FlagOff; }
 
 static_assert(sizeof(TSettings) == SettingsRecordSize);
+static_assert(std::is_trivially_copyable_v<TSettings> && std::is_standard_layout_v<TSettings>);
 static_assert(offsetof(TSettings, Language) == 0);
 static_assert(offsetof(TSettings, StartScreen) == 4);
 static_assert(offsetof(TSettings, FontName) == 8);
@@ -128,7 +130,8 @@ void LoadSettings(TSettings& record, const QString& path);
 void LoadSettings(); // Settings from SettingsFile
 
 // Writes the record as a new file beside the old one and renames it into
-// place, so a failed save leaves the previous file whole. Returns false when
+// place, so a failed save leaves the previous file whole (a save cut short
+// by a crash leaves a "Kivora.ini.saving-*" file, removed by the next save). Returns false when
 // the file could not be written (folder not writable, disk full, an existing
 // file that is read-only); error, when given, then receives the reason. The
 // record in memory is never touched.

@@ -195,12 +195,15 @@ TEST_F(SettingsFileTest, FileSizesAndPermissions)
 TEST_F(SettingsFileTest, SaveShortensALongerFileAndKeepsNoTemporaryFile)
 {
     WriteFile(path_, QByteArray(2000, '\x07'));
+    // What a save killed halfway leaves behind, and a user's own copy.
+    WriteFile(path_ + QStringLiteral(".saving-Ab12Cd"), QByteArray(900, '\x01'));
+    WriteFile(path_ + QStringLiteral(".backup"), QByteArray(1732, '\x02'));
     TSettings record {};
     LoadSettings(record, path_);
     EXPECT_EQ(record.Language, 0x07070707);
     ASSERT_TRUE(WriteSettings(record, path_));
     EXPECT_EQ(ReadFile(path_), QByteArray(1732, '\x07'));
-    EXPECT_EQ(FolderEntries(), QStringList { QStringLiteral("Kivora.ini") });
+    EXPECT_EQ(FolderEntries(), (QStringList { QStringLiteral("Kivora.ini"), QStringLiteral("Kivora.ini.backup") }));
 }
 
 TEST_F(SettingsFileTest, FailedSavesLeaveTheOldFileWhole)
