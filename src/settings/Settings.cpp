@@ -159,6 +159,24 @@ void RemoveLeftoverSaves(const QString& path)
         QFile::remove(info.absolutePath() + QLatin1Char('/') + name);
 }
 
+// Read without umask()'s set-and-restore, which would race with other
+// threads creating files.
+mode_t CurrentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return static_cast<mode_t>(mask);
+            }
+        }
+    }
+    return 022;
+}
+
 QString Reason(const char* step)
 {
     return QStringLiteral("%1: %2").arg(QString::fromLatin1(step), QString::fromLocal8Bit(std::strerror(errno)));
@@ -205,13 +223,8 @@ bool WriteSettings(const TSettings& record, const QString& path, QString* error)
         errno = saved;
         return fail(step);
     };
-    if (exists)
-        (void)::fchmod(fd.Get(), mode);
-    else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        (void)::fchmod(fd.Get(), mode & ~mask);
-    }
+    // mkstemp makes the file private; give it the mode a plain create would.
+    (void)::fchmod(fd.Get(), exists ? mode : mode & ~CurrentUmask());
     if (!WriteAll(fd.Get(), reinterpret_cast<const char*>(&record), sizeof record))
         return discard("write");
     if (::fsync(fd.Get()) != 0)

@@ -42,6 +42,13 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     GiveAway(path);
 }
 
+mode_t FileMode(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
 // The defaults as they must appear in the file, built from the documented
 // layout rather than from the record type.
 QByteArray DefaultFileImage()
@@ -145,6 +152,9 @@ TEST_F(SettingsFileTest, MissingFileWritesTheDefaultsByteForByte)
     EXPECT_EQ(record.CityLabel.Get(), QString::fromUtf8("서울"));
     EXPECT_EQ(record.FontName.Get(), QString::fromUtf8("다음_Regular"));
     EXPECT_EQ(FolderEntries(), QStringList { QStringLiteral("Kivora.ini") });
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(FileMode(path_), 0666 & ~mask) << "a new file gets the mode of a plain create";
 }
 
 TEST_F(SettingsFileTest, FileSizesAndPermissions)
@@ -198,12 +208,14 @@ TEST_F(SettingsFileTest, SaveShortensALongerFileAndKeepsNoTemporaryFile)
     // What a save killed halfway leaves behind, and a user's own copy.
     WriteFile(path_ + QStringLiteral(".saving-Ab12Cd"), QByteArray(900, '\x01'));
     WriteFile(path_ + QStringLiteral(".backup"), QByteArray(1732, '\x02'));
+    ::chmod(QFile::encodeName(path_).constData(), 0600);
     TSettings record {};
     LoadSettings(record, path_);
     EXPECT_EQ(record.Language, 0x07070707);
     ASSERT_TRUE(WriteSettings(record, path_));
     EXPECT_EQ(ReadFile(path_), QByteArray(1732, '\x07'));
     EXPECT_EQ(FolderEntries(), (QStringList { QStringLiteral("Kivora.ini"), QStringLiteral("Kivora.ini.backup") }));
+    EXPECT_EQ(FileMode(path_), 0600u) << "the replaced file keeps its mode";
 }
 
 TEST_F(SettingsFileTest, FailedSavesLeaveTheOldFileWhole)
