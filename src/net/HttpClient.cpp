@@ -66,6 +66,7 @@ HttpResponse HttpClient::Get(const QString& url)
     QPointer<QNetworkReply> reply = manager_->get(request);
     QTimer total;
     total.setSingleShot(true);
+    total.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
     bool totalExpired = false;
     QObject::connect(&total, &QTimer::timeout, &loop, [&] {
         totalExpired = true;
@@ -79,7 +80,8 @@ HttpResponse HttpClient::Get(const QString& url)
         loop.exec(QEventLoop::AllEvents);
     total.stop();
 
-    result.Body += reply->readAll();
+    if (reply->isOpen()) // an aborted reply is closed
+        result.Body += reply->readAll();
     result.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     SplitContentType(reply->rawHeader("Content-Type"), result.MediaType, result.Charset);
     result.Location = QString::fromLatin1(reply->rawHeader("Location"));
