@@ -42,15 +42,15 @@ private:
 
 int RunApplication(int argc, char** argv, const StartupHooks& hooks)
 {
-    // Reading the font configuration is the dearest part of the first
-    // frame; do it beside the application's own start.
-    std::thread fontConfig([] { FcInit(); });
 
     // A second start ends at once, silently, leaving the first undisturbed.
     SingleInstance instance;
     if (!instance.TryAcquire())
         return 0;
 
+    // Reading the font configuration is the dearest part of the first
+    // frame; do it beside the application's own start.
+    std::thread fontConfig([] { FcInit(); });
     QApplication app(argc, argv);
     // The video player reads numbers the C way whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
