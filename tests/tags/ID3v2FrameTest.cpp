@@ -174,6 +174,7 @@ TEST(ID3v2Frame, CodePageChoiceAppliesOnlyWhenAskedFor)
     const Case cases[] = {
         {"system code page by default", false, 1251, korean, QString::fromUtf8("서울")},
         {"chosen code page", true, 1251, cyrillic, QString::fromUtf8("При")},
+        {"ISO page by its Windows number", true, 28595, Bytes({0xBF, 0xE0, 0xD8}), QString::fromUtf8("При")},
         {"code page 0 is the system one", true, 0, korean, QString::fromUtf8("서울")},
         {"no converter falls back to the system one", true, 720, korean, QString::fromUtf8("서울")},
     };
