@@ -130,7 +130,7 @@ QString FromCodePage(int codePageNumber, const char* data, qsizetype size)
     } catch (const std::runtime_error&) {
         return {};
     }
-    return Utf16ToString(conv->Run(data, static_cast<size_t>(size), 4, [](const char*, size_t) {
+    return Utf16ToString(conv->Run(data, static_cast<size_t>(size), 4, [](const char*, size_t, size_t) {
         return std::pair<size_t, QByteArray>(1, kReplacementUtf16);
     }));
 }
