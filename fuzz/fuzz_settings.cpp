@@ -5,11 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -25,14 +25,11 @@ void CheckText(TShortText<N>& t)
         std::abort();
 }
 
-const QString& Folder()
+// Removed again when the fuzzer exits.
+QString Folder()
 {
-    static const QString folder = [] {
-        const QString f = QDir::tempPath() + QStringLiteral("/fuzz_settings_%1").arg(::getpid());
-        QDir().mkpath(f);
-        return f;
-    }();
-    return folder;
+    static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/fuzz_settings_XXXXXX"));
+    return folder.path();
 }
 
 } // namespace
