@@ -3,6 +3,7 @@
 #include "audio/engine/device/AlsaDevice.h"
 #include "audio/engine/device/NullDevice.h"
 #include "audio/engine/device/Volume.h"
+#include "platform/WaveVolume.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,45 @@ TEST(Device, VolumeScalesEverySampleFormat)
         for (size_t i = 0; i < data.size(); ++i)
             EXPECT_EQ(data[i], c.bits == 8 ? 128 : 0);
     }
+}
+
+// Without a mixer the system volume is a software level the device applies
+// per channel (left on even channels, right on odd ones).
+TEST(Device, SystemLevelWithoutAMixerScalesEachSide)
+{
+    ForceSoftwareVolume(true);
+    WriteWaveVolume(255, 0);
+    auto log = std::make_shared<CaptureLog>();
+    NullDevice device(log);
+    std::unique_ptr<SoundBuffer> buffer;
+    ASSERT_EQ(device.CreateSoundBuffer(Description(17640), buffer), DS_OK);
+    void *p1 = nullptr, *p2 = nullptr;
+    std::uint32_t n1 = 0, n2 = 0;
+    ASSERT_EQ(buffer->Lock(0, 17640, &p1, &n1, &p2, &n2), DS_OK);
+    auto* samples = static_cast<std::int16_t*>(p1);
+    for (std::uint32_t i = 0; i < n1 / 2; ++i)
+        samples[i] = 12000;
+    buffer->Unlock(p1, n1, p2, n2);
+    buffer->Play(true);
+    std::this_thread::sleep_for(60ms);
+    buffer->Stop();
+    WriteWaveVolume(255, 255);
+    ForceSoftwareVolume(false);
+
+    const QByteArray played = log->Bytes();
+    ASSERT_GE(played.size(), 400);
+    const auto* s = reinterpret_cast<const std::int16_t*>(played.constData());
+    for (int i = 0; i < 200; i += 2) {
+        EXPECT_EQ(s[i], 12000) << "left at full level";
+        EXPECT_EQ(s[i + 1], 0) << "right silenced";
+    }
+
+    std::vector<std::uint8_t> six(12, 0);
+    for (int c = 0; c < 6; ++c)
+        six[2 * c + 1] = 0x40; // 16384 on every channel
+    ApplyChannelLevels(six.data(), 12, 16, 6, 0.5f, 0.25f);
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(six[2 * c + 1], c % 2 ? 0x10 : 0x20) << "channel " << c;
 }
 
 TEST(Device, TableStartsWithTheDefaultDeviceWhichAlwaysOpens)

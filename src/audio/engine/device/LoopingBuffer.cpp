@@ -1,6 +1,7 @@
 #include "audio/engine/device/LoopingBuffer.h"
 
 #include "audio/engine/device/Volume.h"
+#include "platform/WaveVolume.h"
 
 #include <algorithm>
 #include <cstring>
@@ -122,6 +123,9 @@ void LoopingBuffer::CopyRing(std::uint32_t Offset, std::uint32_t Bytes, std::uin
         }
     }
     ApplyVolume(Out, Bytes, format_.BitsPerSample, volume_);
+    // Where the card has no mixer, the system's volume is ours to apply.
+    const TVolumeFactor level = SoftwareVolumeFactor();
+    ApplyChannelLevels(Out, Bytes, format_.BitsPerSample, format_.Channels, level.Left, level.Right);
 }
 
 void LoopingBuffer::AdvancePlay(std::uint64_t Bytes)
