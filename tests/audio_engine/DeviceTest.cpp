@@ -204,8 +204,11 @@ TEST(Device, AlsaFeederMovesThePlayCursor)
     ASSERT_EQ(device->CreateSoundBuffer(Description(17640), buffer), DS_OK);
     base::Event atStart(true), atMiddle(true);
     ASSERT_EQ(buffer->SetNotificationPositions({{0, &atStart}, {8820, &atMiddle}}), DS_OK);
+    const auto start = std::chrono::steady_clock::now();
     buffer->Play(true);
-    EXPECT_TRUE(atMiddle.Wait(2s));
+    ASSERT_TRUE(atMiddle.Wait(2s));
+    // That PCM takes any amount at once; the feeder still keeps real time.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
     std::uint32_t play = 0, write = 0;
     buffer->GetCurrentPosition(&play, &write);
     EXPECT_LT((write + 17640 - play) % 17640, 17640u / 2) << "the card holds less than half the ring";

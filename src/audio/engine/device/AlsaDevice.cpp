@@ -151,9 +151,19 @@ bool AlsaBuffer::Feed()
         return true;
     }
     if (static_cast<snd_pcm_uframes_t>(avail) < period_) {
+        cardPaces_ = true;
         snd_pcm_wait(pcm_, 10);
         UpdatePlayCursor();
         return true;
+    }
+    if (!cardPaces_) {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart_).count();
+        const auto allowed = static_cast<std::uint64_t>(elapsed * Format().SamplesPerSec) + cardBuffer_;
+        if (framesFed_ + period_ > allowed) {
+            std::this_thread::sleep_for(std::chrono::microseconds(1000000ull * period_ / Format().SamplesPerSec));
+            UpdatePlayCursor();
+            return true;
+        }
     }
     const std::uint32_t bytes = static_cast<std::uint32_t>(period_) * BlockAlign();
     const std::uint32_t from = fed_;
@@ -166,6 +176,7 @@ bool AlsaBuffer::Feed()
         return true;
     }
     fed_ = (from + static_cast<std::uint32_t>(written) * BlockAlign()) % Size();
+    framesFed_ += static_cast<std::uint64_t>(written);
     UpdatePlayCursor();
     return true;
 }
@@ -185,6 +196,9 @@ void AlsaBuffer::Run()
         snd_pcm_drop(pcm_);
         snd_pcm_prepare(pcm_);
         fed_ = PlayCursor();
+        cardPaces_ = false;
+        runStart_ = std::chrono::steady_clock::now();
+        framesFed_ = 0;
         bool alive = true;
         for (;;) {
             lock.lock();

@@ -3,6 +3,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,11 @@ private:
     std::vector<std::uint8_t> scratch_;
     // Where the feeder takes the next bytes from (the write cursor).
     std::atomic<std::uint32_t> fed_{0};
+    // Until the card first reports itself full, feeding is held to the clock:
+    // some PCMs (ALSA's own "null") take any amount at once.
+    bool cardPaces_ = false;
+    std::chrono::steady_clock::time_point runStart_;
+    std::uint64_t framesFed_ = 0;
     std::mutex lock_;
     std::condition_variable changed_;
     bool quit_ = false;
