@@ -134,7 +134,16 @@ void AlsaBuffer::UpdatePlayCursor()
     snd_pcm_sframes_t delay = 0;
     if (snd_pcm_delay(pcm_, &delay) < 0 || delay < 0)
         delay = 0;
-    const std::uint32_t held = std::min<std::uint32_t>(static_cast<std::uint32_t>(delay) * BlockAlign(), Lead());
+    std::uint64_t heldFrames = static_cast<std::uint64_t>(delay);
+    if (!cardPaces_) {
+        // A PCM that takes everything at once has played what the clock says.
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart_).count();
+        const auto byClock = static_cast<std::uint64_t>(elapsed * Format().SamplesPerSec);
+        if (framesFed_ > byClock)
+            heldFrames = std::max<std::uint64_t>(heldFrames, framesFed_ - byClock);
+    }
+    const std::uint32_t held = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(heldFrames * BlockAlign(), Lead()));
     const std::uint32_t play = (fed_.load() + Size() - held) % Size();
     AdvancePlay((play + Size() - PlayCursor()) % Size());
 }
