@@ -126,7 +126,9 @@ void TEventHandler::Execute()
             }
             SignalStateChange();
         }
-        Signal.Wait(std::chrono::milliseconds(100));
+        // Every post and the termination signal it; nothing to look at
+        // in between.
+        Signal.Wait();
     }
     Finished = true;
     SignalStateChange();

@@ -53,6 +53,7 @@ std::uint32_t LoopingBuffer::SetCurrentPosition(std::uint32_t Position)
 {
     if (Position >= size_)
         return DSERR_INVALIDPARAM;
+    Settle();
     {
         std::lock_guard lock(stateLock_);
         play_ = Position - Position % std::max<std::uint32_t>(1, format_.BlockAlign);
@@ -77,6 +78,7 @@ std::uint32_t LoopingBuffer::Play(bool)
 
 std::uint32_t LoopingBuffer::Stop()
 {
+    Settle();
     {
         std::lock_guard lock(stateLock_);
         if (!playing_)
@@ -105,6 +107,8 @@ std::uint32_t LoopingBuffer::SetNotificationPositions(const std::vector<NotifyPo
         if (p.Offset >= size_ || !p.Event)
             return DSERR_INVALIDPARAM;
     std::lock_guard lock(stateLock_);
+    if (playing_)
+        return DSERR_INVALIDCALL;
     notify_ = Positions;
     return DS_OK;
 }
@@ -143,6 +147,20 @@ void LoopingBuffer::AdvancePlay(std::uint64_t Bytes)
         if ((distance > 0 && distance <= Bytes) || Bytes >= size_)
             p.Event->Set();
     }
+}
+
+std::uint32_t LoopingBuffer::BytesToNextNotification()
+{
+    std::lock_guard lock(stateLock_);
+    std::uint32_t best = 0;
+    for (const NotifyPosition& p : notify_) {
+        std::uint32_t distance = (p.Offset + size_ - play_) % size_;
+        if (distance == 0)
+            distance = size_;
+        if (best == 0 || distance < best)
+            best = distance;
+    }
+    return best;
 }
 
 void LoopingBuffer::SignalAtLocked(std::uint32_t Position)

@@ -37,6 +37,12 @@ protected:
     virtual std::uint32_t Lead() const = 0;
     // Play, Stop or a new position: the backend thread should look again.
     virtual void StateChanged() = 0;
+    // Called before Stop and a new position take effect: a backend that
+    // moves its cursor lazily brings it up to date first.
+    virtual void Settle() {}
+    // Bytes from the play cursor to the next notification position (a whole
+    // lap when one sits on the cursor); 0 when none is registered.
+    std::uint32_t BytesToNextNotification();
 
     std::uint32_t PlayCursor() const { return play_; }
     // Copies Bytes from the ring at Offset (wrapping) with the volume applied.

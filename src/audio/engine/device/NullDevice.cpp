@@ -99,10 +99,43 @@ NullBuffer::~NullBuffer()
 void NullBuffer::StateChanged()
 {
     {
+        // Playing starts the clock at the play cursor; anything else stops it.
+        std::lock_guard clock(clockLock_);
+        clockRunning_ = Playing();
+        start_ = Clock::now();
+        consumed_ = 0;
+    }
+    {
         std::lock_guard lock(lock_);
         ++serial_;
     }
     changed_.notify_all();
+}
+
+std::uint32_t NullBuffer::GetCurrentPosition(std::uint32_t* Play, std::uint32_t* Write)
+{
+    CatchUp();
+    return LoopingBuffer::GetCurrentPosition(Play, Write);
+}
+
+void NullBuffer::CatchUp()
+{
+    std::lock_guard clock(clockLock_);
+    if (!clockRunning_ || !Playing())
+        return;
+    const double framesPerNs = Format().SamplesPerSec / 1e9;
+    const Clock::time_point now = Clock::now();
+    if (log_ && log_->Frozen) {
+        // A hung card: the clock stands where it is.
+        start_ = now - std::chrono::nanoseconds(static_cast<std::int64_t>(consumed_ / framesPerNs));
+        return;
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start_).count();
+    const auto due = static_cast<std::uint64_t>(elapsed * framesPerNs);
+    if (due > consumed_) {
+        Consume((due - consumed_) * std::max<std::uint32_t>(1, Format().BlockAlign));
+        consumed_ = due;
+    }
 }
 
 void NullBuffer::Consume(std::uint64_t Bytes)
@@ -127,36 +160,31 @@ void NullBuffer::Run()
 {
     // The device's clock must keep time while the machine is busy.
     RaiseCurrentThreadPriority();
-    const std::uint32_t align = std::max<std::uint32_t>(1, Format().BlockAlign);
-    const double framesPerNs = Format().SamplesPerSec / 1e9;
+    const double bytesPerMs = std::max(1.0, Format().SamplesPerSec * double(Format().BlockAlign) / 1000.0);
     std::unique_lock lock(lock_);
     while (!quit_) {
+        const std::uint64_t seen = serial_;
         if (!Playing()) {
-            const std::uint64_t seen = serial_;
             changed_.wait(lock, [&] { return quit_ || serial_ != seen; });
             continue;
         }
-        // A new run of the clock from the current play cursor.
-        const std::uint64_t seen = serial_;
-        Clock::time_point start = Clock::now();
-        std::uint64_t consumed = 0; // frames since start
-        while (!quit_ && serial_ == seen && Playing()) {
-            lock.unlock();
-            const Clock::time_point now = Clock::now();
-            if (log_ && log_->Frozen) {
-                // Keep the clock where it stands.
-                start = now - std::chrono::nanoseconds(static_cast<std::int64_t>(consumed / framesPerNs));
-            } else {
-                const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start).count();
-                const auto due = static_cast<std::uint64_t>(elapsed * framesPerNs);
-                if (due > consumed) {
-                    Consume((due - consumed) * align);
-                    consumed = due;
-                }
-            }
-            lock.lock();
-            changed_.wait_until(lock, now + Tick, [&] { return quit_ || serial_ != seen; });
+        lock.unlock();
+        CatchUp();
+        // Wake when the cursor reaches the next notification, and now and
+        // then for a capture log, so it keeps up without anyone asking. A
+        // plain null buffer without notifications needs no wake at all: its
+        // cursor is brought up to date whenever it is read.
+        const std::uint32_t bytes = BytesToNextNotification();
+        lock.lock();
+        if (bytes == 0 && !log_) {
+            changed_.wait(lock, [&] { return quit_ || serial_ != seen; });
+            continue;
         }
+        auto wait = std::chrono::milliseconds(50);
+        if (bytes)
+            wait = std::clamp(std::chrono::milliseconds(static_cast<std::int64_t>(bytes / bytesPerMs) + 1),
+                              std::chrono::milliseconds(1), std::chrono::milliseconds(50));
+        changed_.wait_for(lock, wait, [&] { return quit_ || serial_ != seen; });
     }
 }
 

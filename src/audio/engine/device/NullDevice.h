@@ -4,6 +4,7 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -43,17 +44,29 @@ public:
     NullBuffer(const BufferDescription& Description, std::shared_ptr<CaptureLog> Log);
     ~NullBuffer() override;
 
+    // Brings the play cursor up to the clock first: the cursor is exact
+    // whenever someone looks, and the thread only wakes for notifications.
+    std::uint32_t GetCurrentPosition(std::uint32_t* Play, std::uint32_t* Write) override;
+
 protected:
     std::uint32_t Lead() const override { return lead_; }
     void StateChanged() override;
+    void Settle() override { CatchUp(); }
 
 private:
     void Run();
+    void CatchUp();
     void Consume(std::uint64_t Bytes);
 
     const std::shared_ptr<CaptureLog> log_;
     const std::uint32_t lead_;
     std::vector<std::uint8_t> scratch_;
+    // The clock: frames consumed since it started at the play cursor.
+    std::mutex clockLock_;
+    bool clockRunning_ = false;
+    std::chrono::steady_clock::time_point start_;
+    std::uint64_t consumed_ = 0;
+    // The thread that signals notifications in time.
     std::mutex lock_;
     std::condition_variable changed_;
     bool quit_ = false;

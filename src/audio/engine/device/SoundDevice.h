@@ -21,6 +21,7 @@ constexpr std::uint32_t DSERR_INVALIDPARAM = 0x80070057;
 constexpr std::uint32_t DSERR_OUTOFMEMORY = 0x8007000E;
 constexpr std::uint32_t DSERR_GENERIC = 0x80004005;
 constexpr std::uint32_t DSERR_CONTROLUNAVAIL = 0x8878001E;
+constexpr std::uint32_t DSERR_INVALIDCALL = 0x88780032;
 constexpr std::uint32_t DSERR_BADFORMAT = 0x88780064;
 constexpr std::uint32_t DSERR_NODRIVER = 0x88780078;
 
