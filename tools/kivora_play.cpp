@@ -202,7 +202,9 @@ int main(int argc, char** argv)
     }
     QTimer::singleShot(200, [&] {
         if (auto* dx = dynamic_cast<TDXAudioOut*>(&out))
-            std::printf("device: %s\n", qPrintable(dx->DeviceKind()));
+            std::printf("\ndevice: %s\n", qPrintable(dx->DeviceKind()));
+        else if (auto* ds = dynamic_cast<TDSAudioOut*>(&out))
+            std::printf("\ndevice: %s\n", qPrintable(ds->DeviceKind()));
     });
     app.exec();
     return out.ErrorMessage().isEmpty() ? 0 : 1;

@@ -36,6 +36,12 @@ TDSAudioOut::~TDSAudioOut()
     }
 }
 
+QString TDSAudioOut::DeviceKind() const
+{
+    std::lock_guard lock(deviceLock_);
+    return deviceKind_;
+}
+
 void TDSAudioOut::SetVolume(std::int32_t Value)
 {
     FVolume = Value;
@@ -82,6 +88,7 @@ void TDSAudioOut::Prepare()
         std::lock_guard lock(deviceLock_);
         NotifyBufferState.Release();
         NotifyBufferState.Device = std::move(soundDevice);
+        deviceKind_ = NotifyBufferState.Device->Kind();
         OpenBuffer();
     }
     FirstBlock = true;

@@ -53,6 +53,8 @@ public:
     std::atomic<std::uint32_t> BufferBytes{0};
     std::atomic<std::uint8_t> SilenceByte{0};
     std::atomic<int> Underruns{0};
+    // The kind of device the last playback opened ("alsa", "null", "capture").
+    QString DeviceKind() const;
 
 protected:
     void Prepare() override;
@@ -74,6 +76,7 @@ private:
     std::vector<std::uint8_t> Staging;
     std::uint32_t DataEnd = 0;
     mutable std::mutex deviceLock_;
+    QString deviceKind_;
 };
 
 } // namespace audio

@@ -32,8 +32,10 @@ DeviceTable EnumerateDevices()
             const QString ioid = HintValue(*hint, "IOID");
             if (name.isEmpty() || (!ioid.isEmpty() && ioid != QLatin1String("Output")))
                 continue;
-            // Descriptions come as "card\ndevice"; one line reads better.
-            const QString description = HintValue(*hint, "DESC").replace(QLatin1Char('\n'), QLatin1String(", "));
+            // Descriptions come as "card\ndevice"; one line reads better. The
+            // table keeps at most 127 characters, as its entries always did.
+            const QString description =
+                HintValue(*hint, "DESC").replace(QLatin1Char('\n'), QLatin1String(", ")).left(127);
             if (name == QLatin1String("default"))
                 defaultDescription = description;
             else
