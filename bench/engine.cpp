@@ -67,12 +67,20 @@ private:
     std::size_t position_ = 0;
 };
 
-double CpuSeconds()
+struct Cpu {
+    double user = 0;
+    double total = 0;
+};
+
+Cpu CpuNow()
 {
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    const double user = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6;
+    return {user, user + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6};
 }
+
+double CpuSeconds() { return CpuNow().total; }
 
 std::vector<std::uint8_t> Pcm(double Seconds)
 {
@@ -91,11 +99,13 @@ void UseNullDevice(Output& Out)
     };
 }
 
-// Plays Seconds of PCM to the end and returns the CPU seconds the process
-// spent meanwhile. The UI thread only waits, so this is the playback thread,
-// the dispatcher and the device's clock.
+// Plays Seconds of PCM to the end and returns the CPU the process spent
+// meanwhile. The UI thread only waits, so this is the playback thread, the
+// dispatcher and the device's clock. System time includes what the kernel
+// charges to whichever thread runs (timer interrupts on a busy VM), so user
+// time is reported beside it.
 template <class Output>
-double PlaybackCpu(double Seconds)
+Cpu PlaybackCpu(double Seconds)
 {
     const std::vector<std::uint8_t> pcm = Pcm(Seconds);
     TMemoryPcmIn input(pcm);
@@ -110,21 +120,40 @@ double PlaybackCpu(double Seconds)
         cv.notify_all();
     };
     out.SetInput(&input);
-    const double before = CpuSeconds();
+    const Cpu before = CpuNow();
     out.Run();
     {
         std::unique_lock lock(m);
         cv.wait(lock, [&] { return ended; });
     }
-    return CpuSeconds() - before;
+    const Cpu after = CpuNow();
+    return {after.user - before.user, after.total - before.total};
 }
 
-void BM_PlaybackOverhead_DX(benchmark::State& state)
+// Three plays of Seconds each; the median of each figure.
+template <class Output>
+Cpu MedianPlaybackCpu(double Seconds)
+{
+    std::vector<Cpu> runs;
+    for (int i = 0; i < 3; ++i)
+        runs.push_back(PlaybackCpu<Output>(Seconds));
+    auto median = [&](double Cpu::*field) {
+        std::vector<double> v;
+        for (const Cpu& c : runs)
+            v.push_back(c.*field);
+        std::sort(v.begin(), v.end());
+        return v[1];
+    };
+    return {median(&Cpu::user), median(&Cpu::total)};
+}
+
+template <class Output>
+void PlaybackOverhead(benchmark::State& state)
 {
     const double seconds = 10.0;
-    double cpu = 0;
+    Cpu cpu;
     for (auto _ : state)
-        cpu = PlaybackCpu<TDXAudioOut>(seconds);
+        cpu = MedianPlaybackCpu<Output>(seconds);
     // Baseline: the same PCM copied once.
     const std::vector<std::uint8_t> pcm = Pcm(seconds);
     std::vector<std::uint8_t> copy(pcm.size());
@@ -135,23 +164,40 @@ void BM_PlaybackOverhead_DX(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     const double memcpyCpu = (CpuSeconds() - before) / 100;
-    state.counters["cpu_ms_per_audio_s"] = cpu / seconds * 1000;
-    state.counters["percent_of_a_core"] = cpu / seconds * 100;
+    state.counters["cpu_ms_per_audio_s"] = cpu.total / seconds * 1000;
+    state.counters["user_ms_per_audio_s"] = cpu.user / seconds * 1000;
+    state.counters["percent_of_a_core"] = cpu.total / seconds * 100;
     state.counters["memcpy_ms_per_audio_s"] = memcpyCpu / seconds * 1000;
-    state.counters["ratio_vs_memcpy"] = memcpyCpu > 0 ? cpu / memcpyCpu : 0;
+    state.counters["ratio_vs_memcpy"] = memcpyCpu > 0 ? cpu.total / memcpyCpu : 0;
 }
-BENCHMARK(BM_PlaybackOverhead_DX)->Iterations(1)->Unit(benchmark::kSecond);
 
-void BM_PlaybackOverhead_DS(benchmark::State& state)
+void BM_PlaybackOverhead_DX(benchmark::State& state) { PlaybackOverhead<TDXAudioOut>(state); }
+void BM_PlaybackOverhead_DS(benchmark::State& state) { PlaybackOverhead<TDSAudioOut>(state); }
+BENCHMARK(BM_PlaybackOverhead_DX)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PlaybackOverhead_DS)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A thread that wakes as often as the music output's playback thread (every
+// 33 ms) and does nothing: what the waking alone costs on this machine.
+void BM_BareWakeups(benchmark::State& state)
 {
     const double seconds = 10.0;
     double cpu = 0;
-    for (auto _ : state)
-        cpu = PlaybackCpu<TDSAudioOut>(seconds);
-    state.counters["cpu_ms_per_audio_s"] = cpu / seconds * 1000;
+    for (auto _ : state) {
+        const double before = CpuSeconds();
+        std::thread sleeper([&] {
+            std::mutex m;
+            std::condition_variable cv;
+            std::unique_lock lock(m);
+            for (int i = 0; i < int(seconds * 30); ++i)
+                cv.wait_for(lock, 33ms, [] { return false; });
+        });
+        sleeper.join();
+        cpu = CpuSeconds() - before;
+    }
+    state.counters["cpu_ms_per_s"] = cpu / seconds * 1000;
     state.counters["percent_of_a_core"] = cpu / seconds * 100;
 }
-BENCHMARK(BM_PlaybackOverhead_DS)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_BareWakeups)->Iterations(1)->Unit(benchmark::kSecond);
 
 void Pump(std::chrono::milliseconds Duration)
 {

@@ -101,6 +101,7 @@ void TAuOutput::Stop(bool Async)
         DoneFloor = RunCount + 1;
     }
     thread.RequestStop();
+    WakeForStop();
     WaitServicing([&thread] {
         if (!thread.Paused)
             return true;

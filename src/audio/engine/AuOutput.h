@@ -82,6 +82,9 @@ protected:
     void ShutdownPlayback();
     // The stop flag of the running playback, for waits inside WriteBlock.
     bool StopPending() const;
+    // Called by Stop once the stop flag is up: an output whose WriteBlock
+    // waits on something of its own wakes it here.
+    virtual void WakeForStop() {}
 
 private:
     friend class TAuThread;

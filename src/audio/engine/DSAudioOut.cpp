@@ -126,19 +126,23 @@ bool TDSAudioOut::WaitHalf(int Index, bool& Late)
 {
     base::Event& half = NotifyBufferState.Half(Index);
     // A device that stops notifying (a hung card) ends the playback instead
-    // of holding the thread for ever; stops are answered within a slice.
+    // of holding the thread for ever. Stop sets both events to end the wait.
     const auto limit = std::max<std::chrono::milliseconds>(
         std::chrono::milliseconds(2000), std::chrono::milliseconds(4 * std::uint64_t(FLatency)));
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!half.Wait(std::chrono::milliseconds(10))) {
-        if (StopPending())
-            return false;
-        if (std::chrono::steady_clock::now() >= deadline)
-            throw EAuException("Audio output error");
-    }
+    const bool signalled = half.Wait(limit);
+    if (StopPending())
+        return false;
+    if (!signalled)
+        throw EAuException("Audio output error");
     half.Reset();
     Late = NotifyBufferState.Half(1 - Index).IsSet();
     return true;
+}
+
+void TDSAudioOut::WakeForStop()
+{
+    NotifyBufferState.AtStart.Set();
+    NotifyBufferState.AtMiddle.Set();
 }
 
 void TDSAudioOut::CountUnderrun(bool& Met)

@@ -60,6 +60,7 @@ protected:
     void Prepare() override;
     bool WriteBlock(bool Abort) override;
     void Finish() override;
+    void WakeForStop() override;
 
 private:
     // Reads Bytes into Staging through FetchData under the input's DataLock.
