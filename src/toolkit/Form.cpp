@@ -31,6 +31,7 @@ void Form::ShowModal()
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     loop_ = &loop;
+    closeRequested_ = false;
     show();
     raise();
     activateWindow();
@@ -38,7 +39,10 @@ void Form::ShowModal()
     // WindowActivate; lay the window out once ourselves then.
     if (!isActiveWindow())
         FormActivate();
-    loop.exec(QEventLoop::DialogExec);
+    // A dialog may close itself while it lays itself out; an exit asked for
+    // before exec() would be forgotten by it.
+    if (!closeRequested_)
+        loop.exec(QEventLoop::DialogExec);
     loop_ = nullptr;
     hide();
     setWindowModality(Qt::NonModal);
@@ -52,6 +56,7 @@ void Form::ShowModal()
 void Form::Close()
 {
     hide();
+    closeRequested_ = true;
     if (loop_)
         loop_->exit(0);
 }

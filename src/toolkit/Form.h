@@ -47,6 +47,8 @@ protected:
 
 private:
     QEventLoop* loop_ = nullptr;
+    // Close() called before the modal loop started (from FormActivate).
+    bool closeRequested_ = false;
     QPointer<QWidget> previousActive_;
     int alpha_ = 255;
 };
