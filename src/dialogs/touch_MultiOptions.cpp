@@ -30,8 +30,6 @@ TfrmMultiOptions::TfrmMultiOptions(QWidget* parent) : Form(parent)
     }
     sLabelFXTitle = dialogs::MakeTitleLabel(this);
     sLabelFXTitle->move(0, dialogs::MultiOptionsTitleTop);
-    // The first showing sizes its rows below a title of the design height.
-    sLabelFXTitle->resize(sLabelFXTitle->width(), 29);
 }
 
 void TfrmMultiOptions::FormActivate()
@@ -54,7 +52,7 @@ void TfrmMultiOptions::FormActivate()
 
     // Park the form below the monitor while it changes size.
     move(x(), MultiOps.MonitorHeight + 1);
-    const auto g = dialogs::LayoutMultiOptions(n, longestSize, sLabelFXTitle->height(), MultiOps.MonitorLeft,
+    const auto g = dialogs::LayoutMultiOptions(n, longestSize, previousTitleHeight_, MultiOps.MonitorLeft,
                                                MultiOps.MonitorWidth, MultiOps.MonitorHeight);
     resize(g.form);
     move(g.formPos);
@@ -69,6 +67,7 @@ void TfrmMultiOptions::FormActivate()
     sLabelFXTitle->SetCaption(MultiOps.Title);
     dialogs::SetDialogFont(*sLabelFXTitle, MultiOps.FontName, MultiOps.FontSize - 10);
     sLabelFXTitle->move(dialogs::MultiOptionsTitleLeft(width(), sLabelFXTitle->width()), dialogs::MultiOptionsTitleTop);
+    previousTitleHeight_ = sLabelFXTitle->height();
 
     const QColor menu = toolkit::FromColorRef(MultiOps.MenuColor);
     dialogs::SetFormColor(*this, menu);

@@ -54,6 +54,10 @@ private:
     void Highlight(int row);
     void Choose();
     void Cancel();
+
+    // The rows start below the title as the previous showing sized it; the
+    // first showing assumes the design height.
+    int previousTitleHeight_ = 29;
 };
 
 extern TfrmMultiOptions* frmMultiOptions;

@@ -32,6 +32,7 @@ TfrmTouchPlayPauseStop::TfrmTouchPlayPauseStop(QWidget* parent) : Form(parent)
     imgPlay = MakeSymbol(this, QStringLiteral(":/dialogs/play.svg"));
     imgPause = MakeSymbol(this, QStringLiteral(":/dialogs/pause.svg"));
     Timer1 = new QTimer(this);
+    Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &TfrmTouchPlayPauseStop::Timer1Timer);
 }
 

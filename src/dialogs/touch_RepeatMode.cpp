@@ -34,6 +34,7 @@ TfrmRepeatMode::TfrmRepeatMode(QWidget* mainScreen, QWidget* parent) : Form(pare
     imgRepeatAllNormal = MakeBanner(this, QStringLiteral(":/dialogs/repeat_all_banner.svg"));
     imgRepeatAllShuffle = MakeBanner(this, QStringLiteral(":/dialogs/repeat_shuffle_banner.svg"));
     Timer1 = new QTimer(this);
+    Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &TfrmRepeatMode::Timer1Timer);
     FormCreate();
 }

@@ -31,6 +31,7 @@ TfrmTouchVolume::TfrmTouchVolume(QWidget* parent) : Form(parent)
     imgVolume->SetPicture(toolkit::LoadArtwork(QStringLiteral(":/dialogs/volume_bar.svg"), QSize(232, 16)));
 
     Timer1 = new QTimer(this);
+    Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &TfrmTouchVolume::Timer1Timer);
 }
 
