@@ -12,6 +12,10 @@ toolkit::TsLabelFX* MakeOptionLabel(QWidget* parent)
     auto* label = new toolkit::TsLabelFX(parent);
     label->SetTextColor(Qt::black);
     label->SetShadowColor(QColor(192, 192, 192));
+    // Unhighlighted rows lie on the dialog's own colour, black by default:
+    // the silver halo keeps their black letters readable there.
+    label->SetGlowRadius(2);
+    label->SetShadowOffset(1);
     label->SetHandCursor(true);
     return label;
 }
