@@ -13,16 +13,12 @@ T2Ops TwoOps;
 std::int32_t TwoOpsCurrent = 2;
 Tfrm2Options* frm2Options = nullptr;
 
-namespace {
-
-void StandardMessageBox(QWidget* parent, const QString& text)
+void Tfrm2Options::StandardMissingPicture(QWidget* parent, const QString& text)
 {
     QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(), text);
 }
 
-} // namespace
-
-void (*Tfrm2Options::ShowMissingPicture)(QWidget*, const QString&) = StandardMessageBox;
+void (*Tfrm2Options::ShowMissingPicture)(QWidget*, const QString&) = StandardMissingPicture;
 
 Tfrm2Options::Tfrm2Options(QWidget* parent) : Form(parent)
 {

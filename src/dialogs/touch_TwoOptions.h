@@ -47,6 +47,7 @@ public:
     // Tells the user that the picture is missing; a standard message box
     // unless replaced (tests answer it themselves).
     static void (*ShowMissingPicture)(QWidget* parent, const QString& text);
+    static void StandardMissingPicture(QWidget* parent, const QString& text);
 
     toolkit::TShape* shpBack;
     QWidget* pnTitle;

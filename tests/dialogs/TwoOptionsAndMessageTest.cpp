@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -132,6 +134,27 @@ TEST_F(TwoOptionsTest, MissingPictureIsReportedAndCountsAsCancelled)
     EXPECT_EQ(missingPictureNotices[0], TwoOps.ImageFile + QString::fromUtf8(" 이미지를 찾을 수 없습니다!"));
     EXPECT_EQ(TwoOps.Answered, 0);
     EXPECT_EQ(TwoOps.ChosenOption, 2);
+
+    // With the standard message box: answering it hands the activation back
+    // to the question, which must not start over.
+    Tfrm2Options::ShowMissingPicture = Tfrm2Options::StandardMissingPicture;
+    QStringList boxTexts;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxTexts << box->text();
+            box->accept();
+        }
+    });
+    closer.start(20);
+    PrepareToShow(form);
+    const ModalRun withBox = RunModal(form, {}, 3000);
+    closer.stop();
+    EXPECT_FALSE(withBox.timedOut);
+    EXPECT_EQ(boxTexts, QStringList { TwoOps.ImageFile + QString::fromUtf8(" 이미지를 찾을 수 없습니다!") });
+    EXPECT_EQ(TwoOps.Answered, 0);
+    EXPECT_FALSE(form.isVisible());
+    Tfrm2Options::ShowMissingPicture = RecordNotice;
 
     // The next showing with a good question works as usual.
     TwoOps.ImageFile.clear();
