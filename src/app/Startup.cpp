@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <clocale>
+#include <fontconfig/fontconfig.h>
+#include <thread>
 
 namespace {
 
@@ -40,11 +42,15 @@ private:
 
 int RunApplication(int argc, char** argv, const StartupHooks& hooks)
 {
+
     // A second start ends at once, silently, leaving the first undisturbed.
     SingleInstance instance;
     if (!instance.TryAcquire())
         return 0;
 
+    // Reading the font configuration is the dearest part of the first
+    // frame; do it beside the application's own start.
+    std::thread fontConfig([] { FcInit(); });
     QApplication app(argc, argv);
     // The video player reads numbers the C way whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
@@ -53,6 +59,7 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
     QApplication::setQuitOnLastWindowClosed(false);
     toolkit::InstallFontSubstitutions();
 
+    fontConfig.join();
     Screens screens;
     screens.Create();
     std::unique_ptr<FirstPaintWatcher> watcher;

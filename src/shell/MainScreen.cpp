@@ -17,7 +17,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
-#include <QRadialGradient>
+#include <QLinearGradient>
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
@@ -35,15 +35,14 @@ TImageBox* MakeImage(QWidget* parent, const QString& artwork, QSize size = {})
 {
     auto* img = new TImageBox(parent);
     img->SetAutoSize(true);
-    if (!artwork.isEmpty())
-        img->SetPicture(toolkit::LoadArtwork(artwork, size));
+    img->SetArtwork(artwork, size);
     return img;
 }
 
 const QSize kIconSize(128, 128);
 
 // The panel behind everything: the screen colour, a little lighter towards
-// the middle, so that a screen without a background picture has some depth.
+// the middle band, so that a screen without a background picture has depth.
 class BackdropPanel : public QWidget {
 public:
     using QWidget::QWidget;
@@ -53,9 +52,12 @@ protected:
     {
         QPainter p(this);
         const QColor base = palette().color(QPalette::Window);
-        const auto mix = [&](int c) { return c + (255 - c) * 10 / 100; };
-        QRadialGradient g(rect().center(), qMax(width(), height()) * 0.75);
-        g.setColorAt(0, QColor(mix(base.red()), mix(base.green()), mix(base.blue())));
+        // A vertical gradient: Qt fills it a row at a time, far cheaper
+        // than a radial one over a whole screen.
+        const auto mix = [&](int c) { return c + (255 - c) * 9 / 100; };
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, base);
+        g.setColorAt(0.5, QColor(mix(base.red()), mix(base.green()), mix(base.blue())));
         g.setColorAt(1, base);
         p.fillRect(rect(), g);
     }
@@ -123,7 +125,6 @@ void TfrmKivora::BuildControls()
     sLabelFXWaiting->SetPixelSize(29);
     sLabelFXWaiting->SetTextColor(Qt::white);
     sLabelFXWaiting->SetShadowColor(QColor(0, 0, 0, 200));
-    sLabelFXWaiting->SetCaption(QString::fromUtf8("인터넷에 연결하고 있으니 잠시 기다리세요..."));
 
     sLabelFXAudioFile = new TsLabelFX(pnBackimg);
     sLabelFXAudioFile->SetPixelSize(64);
@@ -182,6 +183,9 @@ void TfrmKivora::FormCreate()
     sLabelFXAudioFile->SetFontFace(face);
     sLabelFXAudioFile->SetPointSize(Settings.FontSize);
     sLabelFXWaiting->SetFontFace(face);
+    // Its caption comes with its face: measuring it in another face first
+    // would load a font for nothing.
+    sLabelFXWaiting->SetCaption(QString::fromUtf8("인터넷에 연결하고 있으니 잠시 기다리세요..."));
 
     MusicPlaying = false;
     RadioPlaying = false;

@@ -15,7 +15,6 @@ TsLabelFX::TsLabelFX(QWidget* parent) : QWidget(parent)
     QFont f = font();
     f.setBold(true);
     setFont(f);
-    Resize();
 }
 
 void TsLabelFX::SetCaption(const QString& caption)
@@ -110,7 +109,9 @@ QSize TsLabelFX::TextExtent() const
 
 void TsLabelFX::Resize()
 {
-    if (autoSize_)
+    // An empty label keeps its size: measuring means loading the font, which
+    // is the dearest step of building a screen, so it waits for a caption.
+    if (autoSize_ && !caption_.isEmpty())
         resize(TextExtent());
 }
 

@@ -23,10 +23,42 @@ bool TImageBox::LoadFromFile(const QString& path)
 
 void TImageBox::SetPicture(const QImage& picture)
 {
+    pendingArtwork_.clear();
     picture_ = picture;
     if (autoSize_ && !picture_.isNull())
         resize(picture_.size());
     update();
+}
+
+void TImageBox::SetArtwork(const QString& path, QSize size)
+{
+    picture_ = QImage();
+    pendingArtwork_ = path;
+    pendingSize_ = size;
+    if (pendingSize_.isEmpty()) {
+        const QString rendered = path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)
+            ? path.chopped(4) + QStringLiteral(".png") : path;
+        pendingSize_ = QImageReader(rendered).size();
+    }
+    if (pendingSize_.isEmpty())
+        Picture(); // unknown size: decode now
+    else if (autoSize_)
+        resize(pendingSize_);
+    update();
+}
+
+const QImage& TImageBox::Picture() const
+{
+    if (!pendingArtwork_.isEmpty()) {
+        picture_ = LoadArtwork(pendingArtwork_, pendingSize_);
+        pendingArtwork_.clear();
+    }
+    return picture_;
+}
+
+QSize TImageBox::PictureSize() const
+{
+    return pendingArtwork_.isEmpty() ? picture_.size() : pendingSize_;
 }
 
 void TImageBox::Clear() { SetPicture(QImage()); }
@@ -40,8 +72,8 @@ void TImageBox::SetFit(ImageFit fit)
 void TImageBox::SetAutoSize(bool on)
 {
     autoSize_ = on;
-    if (autoSize_ && !picture_.isNull())
-        resize(picture_.size());
+    if (autoSize_ && !PictureSize().isEmpty())
+        resize(PictureSize());
 }
 
 void TImageBox::SetHandCursor(bool on)
@@ -54,13 +86,14 @@ void TImageBox::SetHandCursor(bool on)
 
 void TImageBox::paintEvent(QPaintEvent*)
 {
-    if (picture_.isNull())
+    const QImage& picture = Picture();
+    if (picture.isNull())
         return;
     QPainter p(this);
     const QRect target = PictureRect();
-    if (target.size() != picture_.size())
+    if (target.size() != picture.size())
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(target, picture_);
+    p.drawImage(target, picture);
 }
 
 void TImageBox::mouseReleaseEvent(QMouseEvent* e)
@@ -72,6 +105,11 @@ void TImageBox::mouseReleaseEvent(QMouseEvent* e)
 QImage LoadArtwork(const QString& path, QSize size)
 {
     if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        // The build renders every SVG to a PNG at its own size; that is
+        // much cheaper to load than laying out the vector drawing.
+        QImage rendered(path.chopped(4) + QStringLiteral(".png"));
+        if (!rendered.isNull() && (size.isEmpty() || size == rendered.size()))
+            return rendered;
         QSvgRenderer svg(path);
         if (!svg.isValid())
             return {};

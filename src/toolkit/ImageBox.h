@@ -16,9 +16,12 @@ public:
     // Loads BMP, JPEG, PNG, GIF or SVG; false (and an empty picture) on failure.
     bool LoadFromFile(const QString& path);
     void SetPicture(const QImage& picture);
+    // Artwork (see LoadArtwork) that is decoded only when first needed; its
+    // size is known at once, so layout and auto-size work before that.
+    void SetArtwork(const QString& path, QSize size = {});
     void Clear();
-    const QImage& Picture() const { return picture_; }
-    bool IsEmpty() const { return picture_.isNull(); }
+    const QImage& Picture() const;
+    bool IsEmpty() const { return Picture().isNull(); }
 
     void SetFit(ImageFit fit);
     ImageFit Fit() const { return fit_; }
@@ -26,7 +29,8 @@ public:
     void SetHandCursor(bool on);
 
     // Where the picture is drawn in the control right now.
-    QRect PictureRect() const { return FitPicture(picture_.size(), size(), fit_); }
+    QRect PictureRect() const { return FitPicture(PictureSize(), size(), fit_); }
+    QSize PictureSize() const;
 
 Q_SIGNALS:
     void Clicked();
@@ -36,13 +40,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
-    QImage picture_;
+    mutable QImage picture_;
+    mutable QString pendingArtwork_;
+    QSize pendingSize_;
     ImageFit fit_;
     bool autoSize_ = false;
 };
 
-// Renders a picture of the resource or file at the given size (SVG at that size,
-// bitmaps scaled smoothly); an empty size keeps a bitmap's own size.
+// A picture of the resource or file at the given size (SVG at that size,
+// bitmaps scaled smoothly); an empty size keeps the picture's own size.
 QImage LoadArtwork(const QString& path, QSize size = {});
 
 } // namespace toolkit
