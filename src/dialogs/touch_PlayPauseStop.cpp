@@ -18,7 +18,7 @@ toolkit::TImageBox* MakeSymbol(QWidget* parent, const QString& artwork)
     img->setGeometry(parent->rect());
     img->SetFit({ .stretch = true, .proportional = true, .center = true });
     // Rendered at the size it is drawn, so the symbol stays crisp.
-    img->SetPicture(toolkit::LoadArtwork(artwork, parent->size()));
+    img->SetArtwork(artwork, parent->size());
     img->hide();
     return img;
 }

@@ -19,7 +19,7 @@ toolkit::TImageBox* MakeBanner(QWidget* parent, const QString& artwork)
 {
     auto* img = new toolkit::TImageBox(parent);
     img->SetFit({ .center = true });
-    img->SetPicture(toolkit::LoadArtwork(artwork, kBannerSize));
+    img->SetArtwork(artwork, kBannerSize);
     img->hide();
     return img;
 }

@@ -22,13 +22,13 @@ TfrmTouchVolume::TfrmTouchVolume(QWidget* parent) : Form(parent)
 
     Image1 = new toolkit::TImageBox(this);
     Image1->setGeometry(85, 87, 150, 150);
-    Image1->SetPicture(toolkit::LoadArtwork(QStringLiteral(":/dialogs/speaker.svg"), QSize(150, 150)));
+    Image1->SetArtwork(QStringLiteral(":/dialogs/speaker.svg"), QSize(150, 150));
 
     // Drawn unscaled from the left; the control's width decides how many
     // segments show.
     imgVolume = new toolkit::TImageBox(this);
     imgVolume->setGeometry(48, 268, 232, 16);
-    imgVolume->SetPicture(toolkit::LoadArtwork(QStringLiteral(":/dialogs/volume_bar.svg"), QSize(232, 16)));
+    imgVolume->SetArtwork(QStringLiteral(":/dialogs/volume_bar.svg"), QSize(232, 16));
 
     Timer1 = new QTimer(this);
     Timer1->setTimerType(Qt::PreciseTimer);
