@@ -136,7 +136,10 @@ TEST(PlayPauseOverlay, ShowsTheSymbolAtItsPlaceAndFadesOut)
         // Only the symbol belongs to the window.
         EXPECT_FALSE(form.mask().isEmpty());
         EXPECT_FALSE(form.mask().contains(QPoint(2, 2)));
-        EXPECT_TRUE(form.mask().contains(QPoint(90, 90)) || state == 2);
+        // The triangle covers the middle; the two bars leave it free.
+        EXPECT_EQ(form.mask().contains(QPoint(90, 90)), state == 1);
+        if (state == 2)
+            EXPECT_TRUE(form.mask().contains(QPoint(59, 90)));
     }
 }
 
