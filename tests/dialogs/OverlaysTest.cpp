@@ -138,8 +138,9 @@ TEST(PlayPauseOverlay, ShowsTheSymbolAtItsPlaceAndFadesOut)
         EXPECT_FALSE(form.mask().contains(QPoint(2, 2)));
         // The triangle covers the middle; the two bars leave it free.
         EXPECT_EQ(form.mask().contains(QPoint(90, 90)), state == 1);
-        if (state == 2)
+        if (state == 2) {
             EXPECT_TRUE(form.mask().contains(QPoint(59, 90)));
+        }
     }
 }
 
@@ -201,8 +202,9 @@ TEST(DialogArtwork, EveryPictureRendersAtItsSize)
             for (int x = 0; x < img.width(); ++x)
                 drawn += qAlpha(img.pixel(x, y)) != 0;
         EXPECT_GT(drawn, img.width() * img.height() / 10) << a.path;
-        if (a.clearCorner)
+        if (a.clearCorner) {
             EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0) << a.path << ": the corners stay see-through";
+        }
     }
 }
 
