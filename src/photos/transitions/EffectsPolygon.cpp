@@ -150,7 +150,8 @@ void DiagonalCross(const TEffectArgs& a, bool out)
 {
     // A cross of two bands along the diagonals. Out: the cross widens until it
     // covers the picture. In: the four triangles between its arms grow in.
-    const double d = out ? a.Y : a.H - a.Y;
+    // Bands of vertical half-width H/2 along both diagonals cover the picture.
+    const double d = (out ? a.Y : a.H - a.Y) / 2.0;
     const double W = a.W, H = a.H;
     SpanRegion region(a.W, a.H);
     region.AddPolygon({{0, -d}, {W, H - d}, {W, H + d}, {0, d}});
@@ -255,27 +256,37 @@ void RotationalStar(const TEffectArgs& a)
 void SpiralRectangle(const TEffectArgs& a)
 {
     // Cells uncovered one after another along a rectangular spiral that winds
-    // out from the middle cell.
-    const int cell = std::min(a.W, a.H) / 16 + 1;
+    // out from the middle cell; the cell being entered fills in the direction
+    // of travel.
+    const int cell = std::min(a.W, a.H) / 8 + 1;
     const int cols = (a.W + cell - 1) / cell, rows = (a.H + cell - 1) / cell;
-    const int total = cols * rows;
-    const int shown = static_cast<int>(static_cast<long long>(total) * a.Progress / 100);
+    const double reached = static_cast<double>(cols) * rows * a.Progress / 100.0;
     SpanRegion region(a.W, a.H);
-    int i = (cols - 1) / 2, j = (rows - 1) / 2, found = 0;
     static constexpr int kDx[4] = {1, 0, -1, 0}, kDy[4] = {0, 1, 0, -1};
-    auto visit = [&](int ci, int cj) {
+    int i = (cols - 1) / 2, j = (rows - 1) / 2, found = 0;
+    auto visit = [&](int ci, int cj, int dir) {
         if (ci < 0 || cj < 0 || ci >= cols || cj >= rows)
             return;
-        if (found++ < shown)
-            region.AddRect(ci * cell, cj * cell, (ci + 1) * cell, (cj + 1) * cell);
+        const double part = std::clamp(reached - found++, 0.0, 1.0);
+        if (part <= 0)
+            return;
+        int l = ci * cell, t = cj * cell, r = l + cell, b = t + cell;
+        const int fill = static_cast<int>(std::lround(cell * part));
+        switch (dir) {
+        case 0: r = l + fill; break;
+        case 1: b = t + fill; break;
+        case 2: l = r - fill; break;
+        case 3: t = b - fill; break;
+        }
+        region.AddRect(l, t, r, b);
     };
-    visit(i, j);
-    for (int leg = 0; found < shown; ++leg) {
+    visit(i, j, 0);
+    for (int leg = 0; found < reached; ++leg) {
         const int length = leg / 2 + 1;
-        for (int s = 0; s < length && found < shown; ++s) {
+        for (int s = 0; s < length && found < reached; ++s) {
             i += kDx[leg % 4];
             j += kDy[leg % 4];
-            visit(i, j);
+            visit(i, j, leg % 4);
         }
     }
     Apply(region, a);
