@@ -134,21 +134,46 @@ void Pivot(const TEffectArgs& a, Corner hinge)
     const std::int64_t c = std::llround(std::cos(angle) * 65536.0);
     const std::int64_t s = std::llround(std::sin(angle) * 65536.0);
     const std::int64_t cx = right ? a.W : 0, cy = bottom ? a.H : 0;
-    const std::uint64_t limitX = static_cast<std::uint64_t>(a.W), limitY = static_cast<std::uint64_t>(a.H);
+    const auto limitX = static_cast<std::uint64_t>(a.W), limitY = static_cast<std::uint64_t>(a.H);
     const uchar* source = a.picture.constBits();
     const auto stride = static_cast<std::size_t>(a.picture.bytesPerLine());
+    const auto inside = [&](std::int64_t sx, std::int64_t sy) {
+        return static_cast<std::uint64_t>(sx >> 16) < limitX && static_cast<std::uint64_t>(sy >> 16) < limitY;
+    };
     for (int y = 0; y < a.H; ++y) {
-        // Relative position of pixel centres, doubled to stay in integers.
-        const std::int64_t ry2 = 2 * (y - cy) + 1;
-        const std::int64_t rx2 = 2 * (0 - cx) + 1;
-        std::int64_t sx = cx * 65536 + (rx2 * c + ry2 * s) / 2;
-        std::int64_t sy = cy * 65536 + (-rx2 * s + ry2 * c) / 2;
+        // Source of pixel x is (sx0 + x c, sy0 - x s): linear along the row, so
+        // the pixels with a source inside the picture form one run. Estimate it,
+        // widen the estimate, then trim both ends exactly.
+        const std::int64_t ry2 = 2 * (y - cy) + 1, rx2 = 1 - 2 * cx;
+        const std::int64_t sx0 = cx * 65536 + (rx2 * c + ry2 * s) / 2;
+        const std::int64_t sy0 = cy * 65536 + (-rx2 * s + ry2 * c) / 2;
+        double lo = 0, hi = a.W;
+        auto limit = [&](double start, double slope, double top) { // 0 <= start + x slope < top
+            if (slope == 0) {
+                if (start < 0 || start >= top)
+                    hi = lo;
+                return;
+            }
+            double x0 = -start / slope, x1 = (top - start) / slope;
+            if (x0 > x1)
+                std::swap(x0, x1);
+            lo = std::max(lo, x0);
+            hi = std::min(hi, x1);
+        };
+        limit(static_cast<double>(sx0), static_cast<double>(c), static_cast<double>(a.W) * 65536);
+        limit(static_cast<double>(sy0), static_cast<double>(-s), static_cast<double>(a.H) * 65536);
+        if (hi < lo)
+            continue;
+        int first = std::clamp(static_cast<int>(std::floor(lo)) - 2, 0, a.W);
+        int last = std::clamp(static_cast<int>(std::ceil(hi)) + 2, 0, a.W); // exclusive
+        while (first < last && !inside(sx0 + first * c, sy0 - first * s))
+            ++first;
+        while (last > first && !inside(sx0 + (last - 1) * c, sy0 - (last - 1) * s))
+            --last;
         std::uint32_t* out = blit::Row(a.screen, y);
-        for (int x = 0; x < a.W; ++x, sx += c, sy -= s) {
-            const auto px = static_cast<std::uint64_t>(sx >> 16), py = static_cast<std::uint64_t>(sy >> 16);
-            if (px < limitX && py < limitY)
-                out[x] = reinterpret_cast<const std::uint32_t*>(source + py * stride)[px];
-        }
+        std::int64_t sx = sx0 + first * c, sy = sy0 - first * s;
+        for (int x = first; x < last; ++x, sx += c, sy -= s)
+            out[x] = reinterpret_cast<const std::uint32_t*>(source + static_cast<std::size_t>(sy >> 16) * stride)[sx >> 16];
     }
 }
 

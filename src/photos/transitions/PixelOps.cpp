@@ -1,5 +1,7 @@
 #include "photos/transitions/PixelOps.h"
 
+#include <cstring>
+
 namespace photos::pixels {
 
 #define KIVORA_HOT __attribute__((target_clones("avx2", "default")))
@@ -7,17 +9,26 @@ namespace photos::pixels {
 KIVORA_HOT void BlendChannels(std::uint32_t* dst, const std::uint32_t* src, std::size_t count,
                               int blueWeight, int greenWeight, int redWeight)
 {
-    const std::int32_t wb = blueWeight, wg = greenWeight, wr = redWeight;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::int32_t d = static_cast<std::int32_t>(dst[i]);
-        const std::int32_t s = static_cast<std::int32_t>(src[i]);
-        const std::int32_t db = d & 0xff, dg = (d >> 8) & 0xff, dr = (d >> 16) & 0xff;
-        const std::int32_t b = db + ((wb * ((s & 0xff) - db)) >> 8);
-        const std::int32_t g = dg + ((wg * (((s >> 8) & 0xff) - dg)) >> 8);
-        const std::int32_t r = dr + ((wr * (((s >> 16) & 0xff) - dr)) >> 8);
-        dst[i] = (static_cast<std::uint32_t>(d) & 0xff000000u) | static_cast<std::uint32_t>(b & 0xff)
-            | static_cast<std::uint32_t>((g & 0xff) << 8) | static_cast<std::uint32_t>((r & 0xff) << 16);
+    // d + ((w * (s - d)) >> 8) == (d * (256 - w) + s * w) >> 8 for integer d,
+    // and the right side stays within 16 bits, so the bytes are blended as
+    // 16-bit lanes with a weight per byte (0 for the fourth, which keeps it).
+    constexpr int kBlock = 64;
+    std::uint16_t take[kBlock], keep[kBlock];
+    for (int j = 0; j < kBlock; ++j) {
+        const int w = j % 4 == 0 ? blueWeight : j % 4 == 1 ? greenWeight : j % 4 == 2 ? redWeight : 0;
+        take[j] = static_cast<std::uint16_t>(w);
+        keep[j] = static_cast<std::uint16_t>(256 - w);
     }
+    auto* d = reinterpret_cast<std::uint8_t*>(dst);
+    const auto* s = reinterpret_cast<const std::uint8_t*>(src);
+    const std::size_t n = count * 4;
+    std::size_t i = 0;
+    for (; i + kBlock <= n; i += kBlock)
+        for (int j = 0; j < kBlock; ++j)
+            d[i + j] = static_cast<std::uint8_t>(
+                static_cast<std::uint16_t>(d[i + j] * keep[j] + s[i + j] * take[j]) >> 8);
+    for (int j = 0; i < n; ++i, ++j)
+        d[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(d[i] * keep[j] + s[i] * take[j]) >> 8);
 }
 
 namespace {
@@ -41,20 +52,24 @@ constexpr LaneJump kJump;
 KIVORA_HOT void DissolveRun(std::uint32_t* dst, const std::uint32_t* src, std::size_t count,
                             std::uint32_t seed, std::uint32_t threshold)
 {
-    // lane[k] holds the draw for pixel i + k.
-    std::uint32_t lane[kLanes];
+    // lane[k] holds the draw for pixel i + k; all lanes jump kLanes draws at once.
+    typedef std::uint32_t Lanes __attribute__((vector_size(4 * kLanes)));
+    Lanes lane;
     std::uint32_t x = seed;
     for (int k = 0; k < kLanes; ++k) {
         x = x * kRandMultiplier + 1u;
         lane[k] = x;
     }
+    const Lanes limit = Lanes{} + threshold;
     std::size_t i = 0;
     for (; i + kLanes <= count; i += kLanes) {
-        for (int k = 0; k < kLanes; ++k) {
-            const std::uint32_t mask = lane[k] < threshold ? 0xffffffffu : 0u;
-            dst[i + k] = (src[i + k] & mask) | (dst[i + k] & ~mask);
-            lane[k] = lane[k] * kJump.mul + kJump.add;
-        }
+        Lanes in, out;
+        std::memcpy(&in, src + i, sizeof in);
+        std::memcpy(&out, dst + i, sizeof out);
+        const Lanes mask = reinterpret_cast<Lanes>(lane < limit); // all ones where shown
+        out = (in & mask) | (out & ~mask);
+        std::memcpy(dst + i, &out, sizeof out);
+        lane = lane * kJump.mul + kJump.add;
     }
     for (int k = 0; i < count; ++i, ++k)
         if (lane[k] < threshold)

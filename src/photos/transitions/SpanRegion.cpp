@@ -158,8 +158,9 @@ void SpanRegion::Normalize() const
         auto first = all.begin() + start[y], last = all.begin() + start[y + 1];
         if (first == last)
             continue;
-        if (last - first > 1)
-            std::sort(first, last, [](const Span& l, const Span& r) { return l.x0 < r.x0; });
+        const auto byLeft = [](const Span& l, const Span& r) { return l.x0 < r.x0; };
+        if (last - first > 1 && !std::is_sorted(first, last, byLeft))
+            std::sort(first, last, byLeft);
         Span cur = *first;
         for (auto it = first + 1; it != last; ++it) {
             if (it->x0 <= cur.x1) {
