@@ -5,6 +5,8 @@
 #include "photos/transitions/TransitionEffects.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -115,6 +117,37 @@ int main(int argc, char** argv)
         std::printf("%dx%d: %d of %d styles (%.0f %%) within 8x memcpy; slowest %.3f ms\n", sizes[s].width(),
                     sizes[s].height(), within8, photos::kEffectCount, 100.0 * within8 / photos::kEffectCount, worst);
     }
+    // Region copies: our span clipping against Qt's painter with a clip path,
+    // on the union of circles that Circular shred builds at progress 50.
+    {
+        const int W = 1920, H = 1080, cell = std::min(W, H) / 10 + 1, r = (3 * cell * 50 + 100) / 200;
+        const QImage old = Photo(W, H, 1), picture = Photo(W, H, 2);
+        QImage screen = old.copy();
+        std::vector<double> spans, painter;
+        for (int i = 0; i < repeats; ++i) {
+            std::memcpy(screen.bits(), old.constBits(), static_cast<std::size_t>(old.sizeInBytes()));
+            int X = 0, Y = 0;
+            photos::ProgressExtents(W, H, 50, X, Y);
+            auto t0 = Clock::now();
+            photos::TransitionEffect(153)->proc(photos::TEffectArgs{screen, picture, W, H, X, Y, 50});
+            spans.push_back(Ms(Clock::now() - t0));
+            std::memcpy(screen.bits(), old.constBits(), static_cast<std::size_t>(old.sizeInBytes()));
+            t0 = Clock::now();
+            QPainterPath clip;
+            for (int y = 0; y < H; y += 2 * cell)
+                for (int x = 0; x < W; x += 2 * cell)
+                    clip.addEllipse(QPointF(x + cell, y + cell), r, r);
+            clip.setFillRule(Qt::WindingFill);
+            QPainter p(&screen);
+            p.setClipPath(clip);
+            p.drawImage(0, 0, picture);
+            p.end();
+            painter.push_back(Ms(Clock::now() - t0));
+        }
+        std::printf("\nclipped copy of Circular shred at 1080p: span regions %.3f ms, QPainter clip path %.3f ms\n",
+                    Median(spans), Median(painter));
+    }
+
     std::vector<int> order;
     for (int style = 1; style <= photos::kEffectCount; ++style)
         order.push_back(style);

@@ -239,10 +239,11 @@ void ProgressExtents(int W, int H, int progress, int& X, int& Y)
 
 std::uint32_t TransitionSeed(const QImage& picture)
 {
-    // The bitmap's identity stands in for a handle: fixed while the picture
-    // bitmap of one transition lives, different for the next one.
-    const auto key = static_cast<std::uint64_t>(picture.cacheKey());
-    return static_cast<std::uint32_t>(key ^ (key >> 32));
+    // The bitmap's serial number stands in for a handle: fixed while the
+    // picture bitmap of one transition lives (drawing on it leaves it alone),
+    // different for the next one.
+    const auto serial = static_cast<std::uint64_t>(picture.cacheKey()) >> 32;
+    return static_cast<std::uint32_t>(serial * 2654435761u);
 }
 
 } // namespace photos

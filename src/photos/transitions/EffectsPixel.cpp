@@ -140,13 +140,19 @@ void Pivot(const TEffectArgs& a, Corner hinge)
     const auto inside = [&](std::int64_t sx, std::int64_t sy) {
         return static_cast<std::uint64_t>(sx >> 16) < limitX && static_cast<std::uint64_t>(sy >> 16) < limitY;
     };
+    struct Run {
+        int first, last;
+        std::int64_t sx0, sy0;
+    };
+    std::vector<Run> runs(static_cast<std::size_t>(a.H));
     for (int y = 0; y < a.H; ++y) {
         // Source of pixel x is (sx0 + x c, sy0 - x s): linear along the row, so
         // the pixels with a source inside the picture form one run. Estimate it,
         // widen the estimate, then trim both ends exactly.
         const std::int64_t ry2 = 2 * (y - cy) + 1, rx2 = 1 - 2 * cx;
-        const std::int64_t sx0 = cx * 65536 + (rx2 * c + ry2 * s) / 2;
-        const std::int64_t sy0 = cy * 65536 + (-rx2 * s + ry2 * c) / 2;
+        Run& run = runs[static_cast<std::size_t>(y)];
+        run.sx0 = cx * 65536 + (rx2 * c + ry2 * s) / 2;
+        run.sy0 = cy * 65536 + (-rx2 * s + ry2 * c) / 2;
         double lo = 0, hi = a.W;
         auto limit = [&](double start, double slope, double top) { // 0 <= start + x slope < top
             if (slope == 0) {
@@ -160,20 +166,34 @@ void Pivot(const TEffectArgs& a, Corner hinge)
             lo = std::max(lo, x0);
             hi = std::min(hi, x1);
         };
-        limit(static_cast<double>(sx0), static_cast<double>(c), static_cast<double>(a.W) * 65536);
-        limit(static_cast<double>(sy0), static_cast<double>(-s), static_cast<double>(a.H) * 65536);
+        limit(static_cast<double>(run.sx0), static_cast<double>(c), static_cast<double>(a.W) * 65536);
+        limit(static_cast<double>(run.sy0), static_cast<double>(-s), static_cast<double>(a.H) * 65536);
+        run.first = run.last = 0;
         if (hi < lo)
             continue;
         int first = std::clamp(static_cast<int>(std::floor(lo)) - 2, 0, a.W);
         int last = std::clamp(static_cast<int>(std::ceil(hi)) + 2, 0, a.W); // exclusive
-        while (first < last && !inside(sx0 + first * c, sy0 - first * s))
+        while (first < last && !inside(run.sx0 + first * c, run.sy0 - first * s))
             ++first;
-        while (last > first && !inside(sx0 + (last - 1) * c, sy0 - (last - 1) * s))
+        while (last > first && !inside(run.sx0 + (last - 1) * c, run.sy0 - (last - 1) * s))
             --last;
-        std::uint32_t* out = blit::Row(a.screen, y);
-        std::int64_t sx = sx0 + first * c, sy = sy0 - first * s;
-        for (int x = first; x < last; ++x, sx += c, sy -= s)
-            out[x] = reinterpret_cast<const std::uint32_t*>(source + static_cast<std::size_t>(sy >> 16) * stride)[sx >> 16];
+        run.first = first;
+        run.last = last;
+    }
+    // Walk the screen in tiles so that the rotated reads stay in a small patch
+    // of the picture whatever the angle.
+    constexpr int kTile = 64;
+    for (int ty = 0; ty < a.H; ty += kTile) {
+        for (int tx = 0; tx < a.W; tx += kTile) {
+            for (int y = ty; y < std::min(a.H, ty + kTile); ++y) {
+                const Run& run = runs[static_cast<std::size_t>(y)];
+                const int x0 = std::max(run.first, tx), x1 = std::min(run.last, tx + kTile);
+                std::uint32_t* out = blit::Row(a.screen, y);
+                std::int64_t sx = run.sx0 + x0 * c, sy = run.sy0 - x0 * s;
+                for (int x = x0; x < x1; ++x, sx += c, sy -= s)
+                    out[x] = reinterpret_cast<const std::uint32_t*>(source + static_cast<std::size_t>(sy >> 16) * stride)[sx >> 16];
+            }
+        }
     }
 }
 
