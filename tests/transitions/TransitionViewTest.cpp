@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -180,6 +181,27 @@ TEST(TransitionView, ReverseRunsDownAndEndsOnTheOldImage)
     EXPECT_EQ(e.progress, (std::vector<int>{70, 40, 10, 0}));
     EXPECT_EQ(e.complete, 1);
     EXPECT_EQ(v.ScreenBitmap(), Solid(40, 30, Qt::black));
+}
+
+TEST(TransitionView, ExactTimingFollowsTheClock)
+{
+    // Progress per frame follows elapsed time, so a slow frame handler makes
+    // bigger steps: Step 10 every 10 ms with 30 ms frames moves about 30 a frame.
+    TTransitionView v;
+    InCall(v);
+    v.SetStep(10);
+    v.SetDelay(10);
+    v.SetExactTiming(true);
+    Events e;
+    e.Attach(v);
+    v.OnAfterNewFrame = [](QObject*, QImage&, QImage&) { QThread::msleep(20); };
+    v.Picture().Assign(Solid(40, 30, Qt::white));
+    v.Execute();
+    ASSERT_FALSE(e.progress.empty());
+    EXPECT_EQ(e.progress.back(), 100);
+    EXPECT_TRUE(std::is_sorted(e.progress.begin(), e.progress.end()));
+    EXPECT_LE(e.progress.size(), 6u);
+    EXPECT_EQ(e.complete, 1);
 }
 
 TEST(TransitionView, OverDrawStartsFromTheDisplayedPictureOnlyWhenSizesMatch)

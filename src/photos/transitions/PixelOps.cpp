@@ -4,7 +4,13 @@
 
 namespace photos::pixels {
 
+// The clone resolvers run while the program is being relocated, before a
+// thread sanitizer runtime is up, so that build keeps one plain version.
+#if defined(__SANITIZE_THREAD__)
+#define KIVORA_HOT
+#else
 #define KIVORA_HOT __attribute__((target_clones("avx2", "default")))
+#endif
 
 KIVORA_HOT void BlendChannels(std::uint32_t* dst, const std::uint32_t* src, std::size_t count,
                               int blueWeight, int greenWeight, int redWeight)

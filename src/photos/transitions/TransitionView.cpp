@@ -511,7 +511,24 @@ void TCustomTransitionView::SetProgress(int value)
 
 void TCustomTransitionView::PostToUi(std::function<void()> call)
 {
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    // Our own queue under our own lock, so the hand-over is visible to race
+    // checkers; Qt's queue only carries the wake-up.
+    {
+        std::lock_guard guard(postedLock_);
+        posted_.push_back(std::move(call));
+    }
+    QMetaObject::invokeMethod(this, "RunPosted", Qt::QueuedConnection);
+}
+
+void TCustomTransitionView::RunPosted()
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard guard(postedLock_);
+        calls.swap(posted_);
+    }
+    for (auto& call : calls)
+        call();
 }
 
 bool TCustomTransitionView::NextStep()

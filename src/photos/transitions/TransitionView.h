@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 class QEventLoop;
 
@@ -131,6 +132,7 @@ private:
     void ApplyAlign();
     void LayoutChanged();
     void PostToUi(std::function<void()> call);
+    Q_INVOKABLE void RunPosted();
 
     TPicture picture_, bgPicture_;
     TBackgroundMode bgMode_ = bmTiled;
@@ -159,6 +161,8 @@ private:
     QPointer<QEventLoop> frameWait_;
     QPointer<QWidget> alignedTo_;
     mutable std::recursive_mutex lock_; // bitmaps, PicRect and painting
+    std::mutex postedLock_;              // calls handed from the timer thread
+    std::vector<std::function<void()>> posted_;
 };
 
 // The picture-show control with its properties published.
