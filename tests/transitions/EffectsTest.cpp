@@ -35,7 +35,7 @@ void Draw(int style, QImage& screen, const QImage& picture, int progress)
 
 bool IsNew(const QImage& screen, const QImage& picture, int x, int y) { return screen.pixel(x, y) == picture.pixel(x, y); }
 
-constexpr int kFade = 119, kRandomSquares = 128, kPushRight = 129, kSqueezeRight = 131, kBlindVertically = 137,
+constexpr int kFade = 119, kRandomSquares = 128, kPushRight = 129, kSqueezeRight = 131, kSqueezeDown = 135, kBlindVertically = 137,
               kBlindHorizontally = 138, kCircularShred = 153, kDissolve = 169, kRandomBarsH = 170,
               kRandomBarsV = 171, kChannelMix = 172, kSlideOutRight = 173;
 
@@ -207,6 +207,15 @@ TEST(Effects, PushAndSlideOutMoveTheOldImage)
     EXPECT_EQ(screen.pixel(50, 5), old.pixel(0, 5));
     EXPECT_EQ(screen.pixel(99, 5), old.pixel(98, 5));
     EXPECT_EQ(screen.pixel(75, 5), old.pixel(50, 5));
+
+    // Squeezed downwards: rows Y..H hold the old rows scaled, read before
+    // they are overwritten.
+    QImage tall = Pattern(40, 100);
+    QImage down = tall.copy();
+    Draw(kSqueezeDown, down, Solid(40, 100, 0xff102030u), 30); // Y = 30
+    for (int y = 30; y < 100; ++y)
+        ASSERT_EQ(down.pixel(7, y), tall.pixel(7, (y - 30) * 100 / 70)) << y;
+    EXPECT_EQ(down.pixel(7, 29), 0xff102030u);
 }
 
 TEST(Effects, ExpandAndSlideInFromRight)

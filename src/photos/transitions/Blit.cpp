@@ -49,47 +49,73 @@ void Stretch(QImage& dst, const QRect& d, const QImage& srcImage, const QRect& s
     const QRect clip = clipIn.intersected(dst.rect()).intersected(d);
     if (clip.isEmpty())
         return;
-    // Reading from the bitmap being written would see pixels already moved.
-    QImage detached;
     const QImage* src = &srcImage;
     QRect from = sIn;
+    const int dw = d.width(), dh = d.height();
+    // Source rows and columns follow the requested rectangle; positions that
+    // fall outside the bitmap are clamped to its edge.
+    auto sourceRow = [&](int y) {
+        const auto off = static_cast<std::int64_t>(y - d.y()) * from.height() / dh;
+        return std::clamp(from.y() + static_cast<int>(off), 0, src->height() - 1);
+    };
+    auto sourceColumn = [&](int x) {
+        const auto off = static_cast<std::int64_t>(x - d.x()) * from.width() / dw;
+        return std::clamp(from.x() + static_cast<int>(off), 0, src->width() - 1);
+    };
+    const bool identityRows = from.height() == dh && from.y() == d.y() && sourceRow(clip.top()) == clip.top()
+        && sourceRow(clip.bottom()) == clip.bottom();
+    const bool identityColumns = from.width() == dw && sourceColumn(clip.left()) - clip.left() == from.x() - d.x()
+        && sourceColumn(clip.right()) - clip.right() == from.x() - d.x();
+
+    // Within one bitmap, rows or columns are read before they are overwritten
+    // when the walk goes the right way; otherwise work from a copy.
+    bool bottomUp = false, rowCopy = false;
+    QImage detached;
     if (srcImage.constBits() == dst.constBits()) {
-        detached = srcImage.copy(s);
-        src = &detached;
-        from.translate(-s.x(), -s.y());
+        const int top = clip.top(), bottom = clip.bottom();
+        if (identityRows) {
+            rowCopy = true;
+        } else if (identityColumns && sourceRow(top) <= top && sourceRow(bottom) <= bottom) {
+            bottomUp = true;
+        } else if (identityColumns && sourceRow(top) >= top && sourceRow(bottom) >= bottom) {
+            bottomUp = false;
+        } else {
+            detached = srcImage.copy(s);
+            src = &detached;
+            from.translate(-s.x(), -s.y());
+        }
     }
-    // Source coordinates follow the requested rectangle; positions that fall
-    // outside the bitmap are clamped to its edge.
-    const int sw = from.width(), sh = from.height();
-    const int srcW = src->width(), srcH = src->height();
     std::vector<int> columns(static_cast<std::size_t>(clip.width()));
-    for (int x = clip.left(); x <= clip.right(); ++x) {
-        const auto off = static_cast<std::int64_t>(x - d.x()) * sw / d.width();
-        columns[static_cast<std::size_t>(x - clip.left())] =
-            std::clamp(from.x() + static_cast<int>(off), 0, srcW - 1);
-    }
-    const bool identityColumns = sw == d.width() && from.x() - d.x() + clip.left() >= 0
-        && from.x() - d.x() + clip.right() < srcW;
-    int previousRow = -1;
-    for (int y = clip.top(); y <= clip.bottom(); ++y) {
-        const auto off = static_cast<std::int64_t>(y - d.y()) * sh / d.height();
-        const int sy = std::clamp(from.y() + static_cast<int>(off), 0, srcH - 1);
+    for (int x = clip.left(); x <= clip.right(); ++x)
+        columns[static_cast<std::size_t>(x - clip.left())] = sourceColumn(x);
+    std::vector<std::uint32_t> line(rowCopy ? static_cast<std::size_t>(src->width()) : 0);
+
+    const auto bytes = static_cast<std::size_t>(clip.width()) * 4;
+    const int n = clip.width();
+    int previousSource = -1, previousY = -1;
+    for (int i = 0; i < clip.height(); ++i) {
+        const int y = bottomUp ? clip.bottom() - i : clip.top() + i;
+        const int sy = sourceRow(y);
         std::uint32_t* out = Row(dst, y) + clip.left();
-        const auto bytes = static_cast<std::size_t>(clip.width()) * 4;
-        if (sy == previousRow) {
-            std::memcpy(out, Row(dst, y - 1) + clip.left(), bytes);
+        if (sy == previousSource) {
+            std::memcpy(out, Row(dst, previousY) + clip.left(), bytes);
+            previousY = y;
             continue;
         }
-        previousRow = sy;
+        previousSource = sy;
+        previousY = y;
         const std::uint32_t* in = Row(*src, sy);
+        if (rowCopy) {
+            std::memcpy(line.data(), in, line.size() * 4);
+            in = line.data();
+        }
         if (identityColumns) {
-            std::memcpy(out, in + columns[0], bytes);
+            std::memmove(out, in + columns[0], bytes);
             continue;
         }
         const int* map = columns.data();
-        const int n = clip.width();
-        for (int i = 0; i < n; ++i)
-            out[i] = in[map[i]];
+        for (int k = 0; k < n; ++k)
+            out[k] = in[map[k]];
     }
 }
 

@@ -21,7 +21,8 @@ int PixelAt(double x)
 } // namespace
 
 SpanRegion::SpanRegion(int width, int height)
-    : width_(std::max(0, width)), height_(std::max(0, height)), rowStart_(static_cast<std::size_t>(height_) + 1, 0)
+    : width_(std::max(0, width)), height_(std::max(0, height)), rowStart_(static_cast<std::size_t>(height_) + 1, 0),
+      lastPending_(static_cast<std::size_t>(height_), 0)
 {
 }
 
@@ -31,8 +32,20 @@ void SpanRegion::AddSpan(int y, int x0, int x1)
         return;
     x0 = std::max(x0, 0);
     x1 = std::min(x1, width_);
-    if (x0 < x1)
-        pending_.push_back({y, x0, x1});
+    if (x0 >= x1)
+        return;
+    // Shapes added from left to right mostly touch the row's previous span:
+    // widen that one instead of keeping another.
+    int& last = lastPending_[static_cast<std::size_t>(y)];
+    if (last > 0) {
+        RawSpan& previous = pending_[static_cast<std::size_t>(last - 1)];
+        if (x0 >= previous.x0 && x0 <= previous.x1) {
+            previous.x1 = std::max(previous.x1, x1);
+            return;
+        }
+    }
+    pending_.push_back({y, x0, x1});
+    last = static_cast<int>(pending_.size());
 }
 
 void SpanRegion::AddRect(int left, int top, int right, int bottom)
@@ -48,10 +61,24 @@ void SpanRegion::AddPolygon(const QPointF* points, int count)
 {
     if (count < 3)
         return;
+    struct Edge {
+        double top, bottom, x, slope; // x at y = top
+        int winding;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(static_cast<std::size_t>(count));
     double minY = points[0].y(), maxY = points[0].y();
-    for (int i = 1; i < count; ++i) {
-        minY = std::min(minY, points[i].y());
-        maxY = std::max(maxY, points[i].y());
+    for (int i = 0; i < count; ++i) {
+        const QPointF& a = points[i];
+        const QPointF& b = points[(i + 1) % count];
+        minY = std::min(minY, a.y());
+        maxY = std::max(maxY, a.y());
+        if (a.y() == b.y())
+            continue;
+        const bool down = a.y() < b.y();
+        const QPointF& t = down ? a : b;
+        const QPointF& u = down ? b : a;
+        edges.push_back({t.y(), u.y(), t.x(), (u.x() - t.x()) / (u.y() - t.y()), down ? 1 : -1});
     }
     const int y0 = std::max(0, PixelAt(minY)), y1 = std::min(height_, PixelAt(maxY));
     struct Crossing {
@@ -59,22 +86,13 @@ void SpanRegion::AddPolygon(const QPointF* points, int count)
         int winding;
     };
     std::vector<Crossing> crossings;
-    crossings.reserve(static_cast<std::size_t>(count));
+    crossings.reserve(edges.size());
     for (int y = y0; y < y1; ++y) {
         const double yc = y + 0.5;
         crossings.clear();
-        for (int i = 0; i < count; ++i) {
-            const QPointF& a = points[i];
-            const QPointF& b = points[(i + 1) % count];
-            if (a.y() == b.y())
-                continue;
-            const bool down = a.y() < b.y();
-            const double top = down ? a.y() : b.y(), bottom = down ? b.y() : a.y();
-            if (yc < top || yc >= bottom)
-                continue;
-            const double t = (yc - a.y()) / (b.y() - a.y());
-            crossings.push_back({a.x() + t * (b.x() - a.x()), down ? 1 : -1});
-        }
+        for (const Edge& e : edges)
+            if (yc >= e.top && yc < e.bottom)
+                crossings.push_back({e.x + (yc - e.top) * e.slope, e.winding});
         std::sort(crossings.begin(), crossings.end(), [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
         // Non-zero winding: a span runs while the winding number is not zero.
         int winding = 0;
@@ -150,6 +168,7 @@ void SpanRegion::Normalize() const
     for (const RawSpan& s : pending_)
         all[static_cast<std::size_t>(fill[s.y]++)] = {s.x0, s.x1};
     pending_.clear();
+    std::fill(lastPending_.begin(), lastPending_.end(), 0);
 
     spans_.clear();
     spans_.reserve(all.size());

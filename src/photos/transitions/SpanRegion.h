@@ -49,6 +49,7 @@ private:
     int width_, height_;
     mutable std::vector<RawSpan> pending_;
     mutable std::vector<int> rowStart_; // height_ + 1 offsets into spans_
+    mutable std::vector<int> lastPending_; // per row: 1 + index of its latest pending span, or 0
     mutable std::vector<Span> spans_;
 };
 
