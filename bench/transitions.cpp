@@ -12,12 +12,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Time this thread spent on the CPU: the figure asked for is per frame on one
+// core, and these cores are shared with other work that would otherwise land
+// in the wall-clock time.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return time_point(duration(std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec));
+    }
+};
 
 QImage Photo(int w, int h, unsigned seed)
 {
@@ -92,7 +105,7 @@ int main(int argc, char** argv)
     }
 
     std::printf("memcpy of one frame: 1920x1080 %.3f ms, 3840x2160 %.3f ms (medians of the copies made before "
-                "every frame); effect times are medians of %d frames\n\n",
+                "every frame); effect times are medians of %d frames; thread CPU time\n\n",
                 memcpyMs[0], memcpyMs[1], repeats);
     std::printf("%-4s %-56s %9s %7s %9s %7s\n", "", "style", "1080p ms", "ratio", "2160p ms", "ratio");
     for (int style = first; style <= last; ++style) {
