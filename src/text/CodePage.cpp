@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace text {
 namespace {
@@ -99,6 +101,29 @@ QString FromCodePage949(const char* data, qsizetype size)
 QString FromUtf8(const char* data, qsizetype size)
 {
     return size <= 0 ? QString() : QString::fromUtf8(data, size);
+}
+
+QString FromCodePage(int codePageNumber, const char* data, qsizetype size)
+{
+    if (codePageNumber == 0 || codePageNumber == 949)
+        return FromCodePage949(data, size);
+    if (size <= 0)
+        return {};
+    // Windows names its ISO pages 2859x; iconv knows the others as CPnnn.
+    std::string name;
+    if (codePageNumber >= 28591 && codePageNumber <= 28599)
+        name = "ISO-8859-" + std::to_string(codePageNumber - 28590);
+    else
+        name = "CP" + std::to_string(codePageNumber);
+    std::optional<Converter> conv;
+    try {
+        conv.emplace("UTF-16LE", name.c_str());
+    } catch (const std::runtime_error&) {
+        return {};
+    }
+    return Utf16ToString(conv->Run(data, static_cast<size_t>(size), 4, [](const char*, size_t) {
+        return std::pair<size_t, QByteArray>(1, kReplacementUtf16);
+    }));
 }
 
 } // namespace text
