@@ -1,0 +1,149 @@
+#include "DecoderFixtures.h"
+
+#include "audio/engine/AuInput.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <cstring>
+
+namespace fixtures {
+
+QString TempPath(const QString& name)
+{
+    static QTemporaryDir dir;
+    return dir.filePath(name);
+}
+
+bool RunFfmpeg(const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start("ffmpeg", QStringList {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QString Encode(const QString& name, int channels, int rate, double seconds, const QStringList& encoderArgs)
+{
+    // Tones with a little noise: every code of the ADPCM tables gets used,
+    // and the level stays clear of full scale.
+    const QString left = "0.55*sin(2*PI*440*t)+0.2*sin(2*PI*3150*t)+0.1*(random(0)-0.5)";
+    const QString right = "0.5*sin(2*PI*660*t+1)+0.25*sin(2*PI*5000*t)+0.1*(random(1)-0.5)";
+    const QString expr = channels == 1 ? left : left + "|" + right;
+    const QString source = QString("aevalsrc=%1:s=%2:d=%3").arg(expr).arg(rate).arg(seconds);
+    const QString path = TempPath(name);
+    if (!RunFfmpeg(QStringList {"-f", "lavfi", "-i", source} + encoderArgs + QStringList {path}))
+        return {};
+    return path;
+}
+
+QByteArray OracleDecodeS16(const QString& path)
+{
+    QByteArray out;
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return out;
+    avformat_find_stream_info(fmt, nullptr);
+    const int index = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const AVCodec* codec = avcodec_find_decoder(fmt->streams[index]->codecpar->codec_id);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(ctx, fmt->streams[index]->codecpar);
+    avcodec_open2(ctx, codec, nullptr);
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto drain = [&] {
+        while (avcodec_receive_frame(ctx, frame) == 0) {
+            const int ch = frame->ch_layout.nb_channels;
+            const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format));
+            for (int i = 0; i < frame->nb_samples; ++i)
+                for (int c = 0; c < ch; ++c) {
+                    const auto* plane = reinterpret_cast<const std::int16_t*>(frame->extended_data[planar ? c : 0]);
+                    const std::int16_t v = planar ? plane[i] : plane[i * ch + c];
+                    out.append(reinterpret_cast<const char*>(&v), 2);
+                }
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(fmt, pkt) >= 0) {
+        if (pkt->stream_index == index && avcodec_send_packet(ctx, pkt) >= 0)
+            drain();
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(ctx, nullptr);
+    drain();
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
+    avformat_close_input(&fmt);
+    return out;
+}
+
+QByteArray ReadAll(audio::TAuInput& input, std::uint32_t blockBytes)
+{
+    QByteArray all;
+    input.BeginRead();
+    for (;;) {
+        std::uint8_t* data = nullptr;
+        std::uint32_t bytes = blockBytes;
+        input.GetData(data, bytes);
+        if (!data || bytes == 0)
+            break;
+        all.append(reinterpret_cast<const char*>(data), bytes);
+    }
+    input.EndRead();
+    return all;
+}
+
+QByteArray Le16(std::uint16_t v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 2);
+}
+
+QByteArray Le32(std::uint32_t v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 4);
+}
+
+QByteArray FloatBytes(const std::vector<float>& v)
+{
+    return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size() * 4));
+}
+
+QByteArray DoubleBytes(const std::vector<double>& v)
+{
+    return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size() * 8));
+}
+
+QByteArray FormatChunk(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t blockAlign,
+                       std::uint16_t bits, const QByteArray& extra)
+{
+    QByteArray f = Le16(tag) + Le16(channels) + Le32(rate) + Le32(rate * blockAlign) + Le16(blockAlign) + Le16(bits);
+    if (!extra.isEmpty())
+        f += Le16(static_cast<std::uint16_t>(extra.size())) + extra;
+    return f;
+}
+
+QByteArray RiffWave(const std::vector<Chunk>& chunks, const QByteArray& riff, const QByteArray& wave)
+{
+    QByteArray body = wave;
+    for (const Chunk& c : chunks) {
+        const std::uint32_t size = c.SizeOverride >= 0 ? static_cast<std::uint32_t>(c.SizeOverride)
+                                                       : static_cast<std::uint32_t>(c.Data.size());
+        body += c.Id + Le32(size) + c.Data;
+        if (c.Pad && (c.Data.size() & 1))
+            body += '\0';
+    }
+    return riff + Le32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+} // namespace fixtures
