@@ -11,6 +11,9 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace fixtures {
@@ -46,6 +49,7 @@ QString Encode(const QString& name, int channels, int rate, double seconds, cons
 QByteArray OracleDecodeS16(const QString& path)
 {
     QByteArray out;
+    av_log_set_level(AV_LOG_QUIET);
     AVFormatContext* fmt = nullptr;
     if (avformat_open_input(&fmt, path.toUtf8().constData(), nullptr, nullptr) < 0)
         return out;
@@ -60,11 +64,20 @@ QByteArray OracleDecodeS16(const QString& path)
     auto drain = [&] {
         while (avcodec_receive_frame(ctx, frame) == 0) {
             const int ch = frame->ch_layout.nb_channels;
-            const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format));
+            const auto format = static_cast<AVSampleFormat>(frame->format);
+            const bool planar = av_sample_fmt_is_planar(format);
+            const bool isFloat = av_get_packed_sample_fmt(format) == AV_SAMPLE_FMT_FLT;
             for (int i = 0; i < frame->nb_samples; ++i)
                 for (int c = 0; c < ch; ++c) {
-                    const auto* plane = reinterpret_cast<const std::int16_t*>(frame->extended_data[planar ? c : 0]);
-                    const std::int16_t v = planar ? plane[i] : plane[i * ch + c];
+                    const int at = planar ? i : i * ch + c;
+                    const std::uint8_t* plane = frame->extended_data[planar ? c : 0];
+                    std::int16_t v;
+                    if (isFloat) {
+                        const float x = reinterpret_cast<const float*>(plane)[at];
+                        v = static_cast<std::int16_t>(std::clamp(std::lrintf(x * 32768.0f), -32768L, 32767L));
+                    } else {
+                        v = reinterpret_cast<const std::int16_t*>(plane)[at];
+                    }
                     out.append(reinterpret_cast<const char*>(&v), 2);
                 }
             av_frame_unref(frame);
@@ -82,6 +95,18 @@ QByteArray OracleDecodeS16(const QString& path)
     avcodec_free_context(&ctx);
     avformat_close_input(&fmt);
     return out;
+}
+
+int MaxSampleDifference(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return INT_MAX;
+    const auto* x = reinterpret_cast<const std::int16_t*>(a.constData());
+    const auto* y = reinterpret_cast<const std::int16_t*>(b.constData());
+    int worst = 0;
+    for (qsizetype i = 0; i < a.size() / 2; ++i)
+        worst = std::max(worst, std::abs(x[i] - y[i]));
+    return worst;
 }
 
 QByteArray ReadAll(audio::TAuInput& input, std::uint32_t blockBytes)

@@ -20,10 +20,14 @@ bool RunFfmpeg(const QStringList& args);
 // Returns the path, or empty when ffmpeg failed.
 QString Encode(const QString& name, int channels, int rate, double seconds, const QStringList& encoderArgs);
 
-// FFmpeg's decode of a file as interleaved 16-bit samples.
+// FFmpeg's decode of a file as interleaved 16-bit samples (float decoders'
+// output rounded to nearest, as libswresample does).
 QByteArray OracleDecodeS16(const QString& path);
 
 // Everything an input hands out in one read cycle, through GetData.
+// Largest difference between two 16-bit sample runs of the same length.
+int MaxSampleDifference(const QByteArray& a, const QByteArray& b);
+
 QByteArray ReadAll(audio::TAuInput& input, std::uint32_t blockBytes = 4096);
 
 // Hand-built RIFF/WAVE images.
