@@ -29,7 +29,8 @@ std::uint64_t Le64(const QByteArray& b, qsizetype at)
     return v;
 }
 
-// Header attribute names and the metadata keys FFmpeg files them under.
+} // namespace
+
 const char* MetadataKey(const char* attribute)
 {
     static const struct { const char* Attribute; const char* Key; } kMap[] = {
@@ -41,6 +42,8 @@ const char* MetadataKey(const char* attribute)
             return m.Key;
     return attribute;
 }
+
+namespace {
 
 QByteArray ReadHead(base::Stream& stream, std::int64_t origin)
 {

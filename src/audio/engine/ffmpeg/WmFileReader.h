@@ -53,6 +53,10 @@ private:
     std::unique_ptr<PacketDecoder> decoder_;
 };
 
+// The metadata key FFmpeg files a Windows Media header attribute under
+// ("Author" is "artist", "WM/AlbumTitle" is "album", ...).
+const char* MetadataKey(const char* attribute);
+
 // Whether the bytes start an ASF header that carries a content-encryption
 // object (the content is protected and cannot be decoded).
 bool IsProtectedAsf(const QByteArray& head);
