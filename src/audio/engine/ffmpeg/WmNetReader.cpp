@@ -114,8 +114,8 @@ FormatContextPtr Connect(WmNetReader::Session& s, const QStringList& urls, const
         c->interrupt_callback = {&Interrupt, &s};
         AVDictionary* opts = nullptr;
         av_dict_set(&opts, "rw_timeout", QByteArray::number(std::int64_t(s.MaxWaitMs.load()) * 1000).constData(), 0);
-        av_dict_set(&opts, "probesize", "262144", 0);
-        av_dict_set(&opts, "analyzeduration", "2000000", 0);
+        av_dict_set(&opts, "probesize", "65536", 0);
+        av_dict_set(&opts, "analyzeduration", "500000", 0);
         if (!proxy.isEmpty())
             av_dict_set(&opts, "http_proxy", proxy.toUtf8().constData(), 0);
         s.Arm();
