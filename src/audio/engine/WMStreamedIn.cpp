@@ -1,10 +1,9 @@
 #include "audio/engine/WMStreamedIn.h"
 
 #include "audio/engine/AuException.h"
+#include "audio/engine/EventHandler.h"
 #include "text/CodePage.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 
 #include <algorithm>
 
@@ -24,17 +23,6 @@ void TWMStreamedIn::SetBufferingTime(std::uint16_t Value)
 {
     if (Value >= 1 && Value <= 60)
         FBufferingTime = Value;
-}
-
-void TWMStreamedIn::Post(const TStreamedAudioEvent& handler)
-{
-    if (!handler)
-        return;
-    // Stream events run on the main thread, like the engine's other notify events.
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
-    QMetaObject::invokeMethod(app, [handler, this] { handler(this); }, Qt::QueuedConnection);
 }
 
 void TWMStreamedIn::OpenNetworkReader()
@@ -84,7 +72,7 @@ void TWMStreamedIn::OpenFile()
         Playable = false;
         throw;
     }
-    Post(OnStreamOpened);
+    PostNotify(this, OnStreamOpened);
     Playable = Net && Net->AudioFound;
     if (!Net)
         throw EAuException("");
@@ -92,6 +80,7 @@ void TWMStreamedIn::OpenFile()
     SampleBits = Net->Bits;
     Rate = Net->SampleRate;
     Bitrate = Net->Bitrate;
+    DurationSeconds_ = Net->DurationSeconds;
     FrameTotal = Net->DurationSeconds * Rate;
     if (FrameTotal != 0) {
         TotalBytes = FrameTotal * ChannelCount * (SampleBits / 8);
@@ -148,7 +137,7 @@ void TWMStreamedIn::FetchData(std::uint8_t*& Buffer, std::uint32_t& Bytes)
         break;
     }
     if (StartedPending.exchange(false))
-        Post(OnStartedPlaying);
+        PostNotify(this, OnStartedPlaying);
 }
 
 bool TWMStreamedIn::SeekSample(std::int64_t& Sample)
@@ -159,7 +148,7 @@ bool TWMStreamedIn::SeekSample(std::int64_t& Sample)
 
 int TWMStreamedIn::TotalTime()
 {
-    return Net ? static_cast<int>(Net->DurationSeconds) : 0;
+    return static_cast<int>(DurationSeconds_);
 }
 
 void TWMStreamedIn::PauseInput()

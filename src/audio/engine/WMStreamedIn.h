@@ -22,7 +22,7 @@ public:
     void FetchData(std::uint8_t*& Buffer, std::uint32_t& Bytes) override;
     // A stream cannot be repositioned.
     bool SeekSample(std::int64_t& Sample) override;
-    // The stream's length in seconds as last reported, without connecting.
+    // The length in seconds the last connection reported, without connecting.
     int TotalTime() override;
     void PauseInput() override;
     void ResumeInput() override;
@@ -53,9 +53,10 @@ public:
 
 private:
     void OpenNetworkReader();
-    void Post(const TStreamedAudioEvent& handler);
 
     std::uint16_t FBufferingTime = 2;
+    // The last connection's length, kept after it closes.
+    std::int64_t DurationSeconds_ = 0;
 };
 
 } // namespace audio
