@@ -2,7 +2,6 @@
 
 #include "audio/engine/AuInput.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -14,7 +13,11 @@ extern "C" {
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cerrno>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace fixtures {
 
@@ -24,12 +27,28 @@ QString TempPath(const QString& name)
     return dir.filePath(name);
 }
 
+// A plain fork and exec rather than QProcess: QProcess starts its child in a
+// way ThreadSanitizer cannot follow, which blinds it to later locking.
 bool RunFfmpeg(const QStringList& args)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start("ffmpeg", QStringList {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    QList<QByteArray> owned {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    for (const QString& a : args)
+        owned << a.toUtf8();
+    std::vector<char*> argv;
+    for (QByteArray& a : owned)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        ::execvp("ffmpeg", argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 QString Encode(const QString& name, int channels, int rate, double seconds, const QStringList& encoderArgs)

@@ -31,6 +31,7 @@ QByteArray ReadBytes(const QString& path)
 }
 
 // Two seconds of stereo MP3 without tags, so copies can follow each other.
+// Made on the test's thread before any server thread asks for it.
 const QByteArray& Mp3Bytes()
 {
     static const QByteArray bytes = ReadBytes(Encode("stream.mp3", 2, 44100, 2.0,
@@ -86,6 +87,7 @@ std::unique_ptr<TWMStreamedIn> Radio(const QString& url, std::uint32_t maxWait =
 
 TEST(StreamedIn, EndlessMp3StreamIsLiveAndPlays)
 {
+    ASSERT_FALSE(Mp3Bytes().isEmpty());
     LocalHttpServer server;
     server.Route("/live", [](const HttpRequest&, HttpResponder& out) {
         StreamEndlessly(out, "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");
@@ -129,6 +131,7 @@ TEST(StreamedIn, SilentServerMakesValidRaiseAfterMaxWait)
 
 TEST(StreamedIn, StreamThatStopsHalfwayEndsTheData)
 {
+    ASSERT_FALSE(Mp3Bytes().isEmpty());
     LocalHttpServer server;
     server.Route("/half", [](const HttpRequest&, HttpResponder& out) {
         out.Write("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");
@@ -149,6 +152,7 @@ TEST(StreamedIn, StreamThatStopsHalfwayEndsTheData)
 
 TEST(StreamedIn, IcyStreamIsCleanOfMetadataAndNamesTheStation)
 {
+    ASSERT_FALSE(Mp3Bytes().isEmpty());
     const int metaint = 8192;
     LocalHttpServer server;
     server.Route("/icy", [metaint](const HttpRequest& request, HttpResponder& out) {
@@ -207,6 +211,7 @@ TEST(StreamedIn, HlsPlaylistPlaysToItsEnd)
 
 TEST(StreamedIn, BufferingTimePassesBeforeTheFirstData)
 {
+    ASSERT_FALSE(Mp3Bytes().isEmpty());
     // The server sends a quarter of a second of audio every quarter of a second.
     LocalHttpServer server;
     server.Route("/paced", [](const HttpRequest&, HttpResponder& out) {
@@ -235,6 +240,7 @@ TEST(StreamedIn, BufferingTimePassesBeforeTheFirstData)
 
 TEST(StreamedIn, PauseAndResumeContinueTheStream)
 {
+    ASSERT_FALSE(Mp3Bytes().isEmpty());
     LocalHttpServer server;
     server.Route("/live", [](const HttpRequest&, HttpResponder& out) {
         StreamEndlessly(out, "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");

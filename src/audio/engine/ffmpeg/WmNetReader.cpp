@@ -32,6 +32,23 @@ std::int64_t NowNs()
 // reader stops reading: a finite stream is not pulled into memory whole.
 constexpr double kQueueSeconds = 10.0;
 
+// Timed waits run on the system clock, which maps to pthread_cond_timedwait
+// (ThreadSanitizer follows that call, not the steady-clock one); the
+// deadline itself is kept on the steady clock.
+template <class Predicate>
+bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::chrono::nanoseconds timeout,
+             Predicate done)
+{
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+        const auto left = deadline - Clock::now();
+        if (left <= std::chrono::nanoseconds::zero())
+            return done();
+        cv.wait_until(lock, std::chrono::system_clock::now() + left);
+    }
+    return true;
+}
+
 } // namespace
 
 struct WmNetReader::Session {
@@ -294,7 +311,7 @@ void WmNetReader::WaitOpened()
         return;
     Session& s = *session_;
     std::unique_lock lock(s.Lock);
-    s.Changed.wait_for(lock, std::chrono::milliseconds(MaxWait.load()), [&s] { return s.Status != 0; });
+    WaitFor(s.Changed, lock, std::chrono::milliseconds(MaxWait.load()), [&s] { return s.Status != 0; });
     if (s.Status != kOpened)
         return;
     AudioFound = s.AudioFound;
@@ -314,7 +331,7 @@ int WmNetReader::Start()
     std::unique_lock lock(s.Lock);
     s.StartRequested = true;
     s.Changed.notify_all();
-    if (!s.Changed.wait_for(lock, std::chrono::milliseconds(MaxWait.load()), [&s] { return s.StartDone || s.Finished; }))
+    if (!WaitFor(s.Changed, lock, std::chrono::milliseconds(MaxWait.load()), [&s] { return s.StartDone || s.Finished; }))
         return AVERROR(ETIMEDOUT);
     return s.StartDone ? s.StartResult : AVERROR_EXIT;
 }
@@ -349,7 +366,7 @@ void WmNetReader::Close()
         // cannot be interrupted, and its thread is left to finish on its own.
         std::unique_lock lock(s.Lock);
         s.Changed.notify_all();
-        s.Changed.wait_for(lock, std::chrono::milliseconds(1000), [&s] { return s.Finished; });
+        WaitFor(s.Changed, lock, std::chrono::milliseconds(1000), [&s] { return s.Finished; });
         s.Samples.clear();
         s.QueuedBytes = 0;
     }
@@ -390,7 +407,7 @@ bool WmNetReader::WaitForData()
         const std::int64_t left = deadline - NowNs();
         if (left <= 0)
             break;
-        s.Changed.wait_for(lock, std::chrono::nanoseconds(left));
+        s.Changed.wait_until(lock, std::chrono::system_clock::now() + std::chrono::nanoseconds(left));
     }
     if (ready())
         return true;
