@@ -1,5 +1,6 @@
 #include "text/CodePage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
@@ -52,8 +53,11 @@ public:
                 *dst++ = c;
                 --room;
             }
-            src += skip;
-            left -= skip;
+            // iconv may have consumed the bad bytes already (glibc does for
+            // some CP949 pairs): never step past the end of the input.
+            const size_t step = std::min(skip, left);
+            src += step;
+            left -= step;
             iconv(handle_, nullptr, nullptr, nullptr, nullptr);
         }
         out.resize(dst - out.data());

@@ -22,6 +22,8 @@ TEST(CodePage, UnexpressibleAndInvalidInputDegradeWithoutLoss)
     EXPECT_EQ(text::FromCodePage949(QByteArray("ab\xBC")), QString::fromUtf8("ab\uFFFD"));
     EXPECT_EQ(text::FromCodePage949(QByteArray("\xFF" "x")), QString::fromUtf8("\uFFFDx"));
     EXPECT_TRUE(text::FromCodePage949(QByteArray()).isEmpty());
+    // A pair iconv rejects after consuming it: nothing is read past the end.
+    EXPECT_EQ(text::FromCodePage949(QByteArray("\xA2\xE8")), QString::fromUtf8("\uFFFD"));
 }
 
 } // namespace

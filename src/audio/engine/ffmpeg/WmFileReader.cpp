@@ -74,7 +74,7 @@ bool IsProtectedAsf(const QByteArray& head)
         if (std::memcmp(guid, kAsfContentEncryption, 16) == 0 || std::memcmp(guid, kAsfExtendedContentEncryption, 16) == 0)
             return true;
         const std::uint64_t size = Le64(head, static_cast<qsizetype>(at + 16));
-        if (size < 24)
+        if (size < 24 || size > end - at) // damaged: a size that would wrap or overrun
             return false;
         at += size;
     }
