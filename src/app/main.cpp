@@ -1,8 +1,6 @@
-#include <QApplication>
+#include "app/Startup.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QString::fromUtf8("나리온"));
-    return 0;
+    return RunApplication(argc, argv);
 }

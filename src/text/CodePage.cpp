@@ -1,9 +1,10 @@
 #include "text/CodePage.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace text {
 namespace {
@@ -21,8 +22,9 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // Converts all of in; calls onBad(in, left) at an invalid or incomplete
-    // sequence, which returns how many input bytes to skip and what to emit.
+    // Converts all of in; calls onBad(at, left, consumed) at an invalid or
+    // incomplete sequence, which returns how many input bytes to skip and
+    // what to emit; consumed is how far the failed call got.
     template <typename OnBad>
     QByteArray Run(const char* in, size_t left, size_t outFactor, OnBad onBad)
     {
@@ -33,6 +35,7 @@ public:
         char* dst = out.data();
         size_t room = static_cast<size_t>(out.size());
         while (left > 0) {
+            const char* callStart = src;
             if (iconv(handle_, &src, &left, &dst, &room) != static_cast<size_t>(-1))
                 break;
             if (errno == E2BIG) {
@@ -42,7 +45,7 @@ public:
                 room = static_cast<size_t>(out.size() - used);
                 continue;
             }
-            const auto [skip, emit] = onBad(src, left);
+            const auto [skip, emit] = onBad(src, left, static_cast<size_t>(src - callStart));
             if (room < static_cast<size_t>(emit.size())) {
                 const qsizetype used = dst - out.data();
                 out.resize(out.size() * 2 + emit.size() + 16);
@@ -53,9 +56,7 @@ public:
                 *dst++ = c;
                 --room;
             }
-            // iconv may have consumed the bad bytes already (glibc does for
-            // some CP949 pairs): never step past the end of the input.
-            const size_t step = std::min(skip, left);
+            const size_t step = skip < left ? skip : left;
             src += step;
             left -= step;
             iconv(handle_, nullptr, nullptr, nullptr, nullptr);
@@ -83,7 +84,9 @@ QByteArray ToCodePage949(const QString& textIn)
         return {};
     thread_local Converter conv("CP949", "UTF-16LE");
     const auto* in = reinterpret_cast<const char*>(textIn.utf16());
-    return conv.Run(in, static_cast<size_t>(textIn.size()) * 2, 2, [](const char* at, size_t left) {
+    return conv.Run(in, static_cast<size_t>(textIn.size()) * 2, 2, [](const char* at, size_t left, size_t) {
+        if (left < 2)
+            return std::pair<size_t, QByteArray>(left, QByteArray("?"));
         const auto unit = static_cast<unsigned char>(at[0]) | (static_cast<unsigned char>(at[1]) << 8);
         const bool pair = unit >= 0xD800 && unit <= 0xDBFF && left >= 4;
         return std::pair<size_t, QByteArray>(pair ? 4 : 2, QByteArray("?"));
@@ -95,7 +98,11 @@ QString FromCodePage949(const char* data, qsizetype size)
     if (size <= 0)
         return {};
     thread_local Converter conv("UTF-16LE", "CP949");
-    return Utf16ToString(conv.Run(data, static_cast<size_t>(size), 2, [](const char*, size_t) {
+    return Utf16ToString(conv.Run(data, static_cast<size_t>(size), 2, [](const char* at, size_t, size_t consumed) {
+        // glibc reports the pair A2 E8 (unassigned in code page 949) as bad
+        // only after consuming it, so there is nothing left to skip.
+        if (consumed >= 2 && at[-2] == '\xA2' && at[-1] == '\xE8')
+            return std::pair<size_t, QByteArray>(0, kReplacementUtf16);
         return std::pair<size_t, QByteArray>(1, kReplacementUtf16);
     }));
 }
@@ -103,6 +110,29 @@ QString FromCodePage949(const char* data, qsizetype size)
 QString FromUtf8(const char* data, qsizetype size)
 {
     return size <= 0 ? QString() : QString::fromUtf8(data, size);
+}
+
+QString FromCodePage(int codePageNumber, const char* data, qsizetype size)
+{
+    if (codePageNumber == 0 || codePageNumber == 949)
+        return FromCodePage949(data, size);
+    if (size <= 0)
+        return {};
+    // Windows names its ISO pages 2859x; iconv knows the others as CPnnn.
+    std::string name;
+    if (codePageNumber >= 28591 && codePageNumber <= 28599)
+        name = "ISO-8859-" + std::to_string(codePageNumber - 28590);
+    else
+        name = "CP" + std::to_string(codePageNumber);
+    std::optional<Converter> conv;
+    try {
+        conv.emplace("UTF-16LE", name.c_str());
+    } catch (const std::runtime_error&) {
+        return {};
+    }
+    return Utf16ToString(conv->Run(data, static_cast<size_t>(size), 4, [](const char*, size_t, size_t) {
+        return std::pair<size_t, QByteArray>(1, kReplacementUtf16);
+    }));
 }
 
 } // namespace text

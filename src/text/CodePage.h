@@ -13,5 +13,8 @@ QString FromCodePage949(const char* data, qsizetype size);
 inline QString FromCodePage949(const QByteArray& bytes) { return FromCodePage949(bytes.constData(), bytes.size()); }
 // Invalid sequences become U+FFFD.
 QString FromUtf8(const char* data, qsizetype size);
+// Text in a Windows code page by its number (0: the system code page, 949).
+// Empty when this system has no converter for that code page.
+QString FromCodePage(int codePageNumber, const char* data, qsizetype size);
 
 } // namespace text

@@ -22,8 +22,10 @@ TEST(CodePage, UnexpressibleAndInvalidInputDegradeWithoutLoss)
     EXPECT_EQ(text::FromCodePage949(QByteArray("ab\xBC")), QString::fromUtf8("ab\uFFFD"));
     EXPECT_EQ(text::FromCodePage949(QByteArray("\xFF" "x")), QString::fromUtf8("\uFFFDx"));
     EXPECT_TRUE(text::FromCodePage949(QByteArray()).isEmpty());
-    // A pair iconv rejects after consuming it: nothing is read past the end.
+    // An unassigned pair that the system's converter rejects only after
+    // swallowing it: one replacement, nothing after it lost, nothing overrun.
     EXPECT_EQ(text::FromCodePage949(QByteArray("\xA2\xE8")), QString::fromUtf8("\uFFFD"));
+    EXPECT_EQ(text::FromCodePage949(QByteArray("a\xA2\xE8" "b\xA2\xE8\xFF" "c")), QString::fromUtf8("a\uFFFDb\uFFFD\uFFFDc"));
 }
 
 } // namespace

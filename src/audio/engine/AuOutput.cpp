@@ -164,16 +164,19 @@ int TAuOutput::Progress()
     return static_cast<int>(std::nearbyint(double(input->ReadPosition.load()) / double(total) * 100.0));
 }
 
+// The text crosses threads as a deep copy both ways: the implicitly shared
+// data of a QString must not be shared between threads.
 QString TAuOutput::ErrorMessage() const
 {
     std::lock_guard lock(errorLock_);
-    return FErrorMessage;
+    return QString(FErrorMessage.constData(), FErrorMessage.size());
 }
 
 void TAuOutput::SetErrorMessage(const QString& Message)
 {
+    QString copy(Message.constData(), Message.size());
     std::lock_guard lock(errorLock_);
-    FErrorMessage = Message;
+    FErrorMessage.swap(copy);
 }
 
 bool TAuOutput::StopPending() const
@@ -234,8 +237,10 @@ void TAuOutput::DeliverDone(std::uint64_t Playback)
     if (!OnDone)
         return;
     Synchronize([this, Playback] {
-        if (PlaybackThread->Notify && Playback >= DoneFloor)
+        if (PlaybackThread->Notify && Playback >= DoneFloor) {
+            donePlayback_ = Playback;
             OnDone(this);
+        }
     });
 }
 

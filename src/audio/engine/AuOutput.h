@@ -58,6 +58,11 @@ public:
     int Progress();
     // Text of the last playback error.
     QString ErrorMessage() const;
+    // Every Run numbers its playback: the number the last Run gave, and,
+    // inside OnDone, the number of the playback that ended. A caller that
+    // started another playback meanwhile can tell a late OnDone from its own.
+    std::uint64_t RunNumber() const { return RunCount; }
+    std::uint64_t DonePlayback() const { return donePlayback_; }
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -98,6 +103,7 @@ private:
     std::atomic<std::uint64_t> DoneFloor{0};
     TEventHandler* Dispatcher = nullptr;
     bool shutDown_ = false;
+    std::uint64_t donePlayback_ = 0; // UI thread only
 };
 
 } // namespace audio

@@ -3,10 +3,8 @@
 #include "audio/engine/AuOutput.h"
 #include "audio/engine/EventHandler.h"
 #include "audio/engine/Synchronize.h"
+#include "audio/engine/ThreadPriority.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace audio {
 
@@ -43,18 +41,7 @@ void TAuThread::ApplyPriority()
     if (!wantPriority_ || priorityApplied_)
         return;
     priorityApplied_ = true;
-    // The "highest" of the classic desktop thread levels, not real time: a
-    // nice value well above normal, or the best the process's limit allows.
-    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
-    const int wanted = -10;
-    if (::setpriority(PRIO_PROCESS, tid, wanted) == 0)
-        return;
-    rlimit limit {};
-    if (::getrlimit(RLIMIT_NICE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        const int best = 20 - static_cast<int>(limit.rlim_cur);
-        if (best < 0 && best > wanted)
-            ::setpriority(PRIO_PROCESS, tid, best);
-    }
+    RaiseCurrentThreadPriority();
 }
 
 void TAuThread::RequestStop()

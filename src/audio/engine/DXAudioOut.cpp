@@ -2,6 +2,7 @@
 
 #include "audio/engine/AuException.h"
 #include "audio/engine/AuThread.h"
+#include "audio/engine/Drain.h"
 #include "audio/engine/OutputFormat.h"
 
 #include <QString>
@@ -108,24 +109,29 @@ std::uint32_t TDXAudioOut::TakeData(std::uint32_t Free)
         bool end = false;
         const std::uint32_t got = ReadFromInput(input, Staging.data(), want, end);
         SoundBufferState.Write(Staging.data(), got);
-        EndOfInput = got == 0;
+        EndOfInput = end;
         return got;
     }
     // Straight from the input's memory. Inputs hand out a decoded frame or a
     // decode buffer at a time, so keep asking until the room is filled: one
-    // piece per poll would starve the device.
+    // piece per poll would starve the device. A short read is the end: the
+    // silence goes right behind the last byte, before the device reaches
+    // what the ring held a lap ago.
     std::uint32_t written = 0;
+    bool end = false;
     while (written < want) {
         std::uint8_t* piece = nullptr;
         std::uint32_t count = want - written;
         input.GetData(piece, count);
-        if (!piece || count == 0)
+        if (!piece || count == 0) {
+            end = true;
             break;
+        }
         count = std::min(count, want - written);
         SoundBufferState.Write(piece, count);
         written += count;
     }
-    EndOfInput = written == 0;
+    EndOfInput = end;
     return written;
 }
 
@@ -191,29 +197,8 @@ bool TDXAudioOut::WriteBlock(bool Abort)
 
 void TDXAudioOut::Drain()
 {
-    TSoundBufferState& ring = SoundBufferState;
-    const std::uint32_t size = ring.Size;
-    auto pending = [&] {
-        std::uint32_t play = 0;
-        ring.Buffer->GetCurrentPosition(&play, nullptr);
-        return (DataEnd + size - play) % size;
-    };
-    const std::uint32_t bytesPerSecond = std::max<std::uint32_t>(1, OutRate * ring.BlockAlign);
-    const auto bufferTime = std::chrono::milliseconds(std::uint64_t(size) * 1000 / bytesPerSecond);
-    const auto deadline = std::chrono::steady_clock::now() + bufferTime + std::chrono::milliseconds(20);
-    std::uint32_t left = pending();
-    while (left != 0 && std::chrono::steady_clock::now() < deadline) {
-        PlaybackThread->InterruptibleSleep(std::chrono::milliseconds(5));
-        if (StopPending())
-            break;
-        ring.FillSilence();
-        const std::uint32_t now = pending();
-        // Past the end the distance jumps up to nearly a whole buffer.
-        if (now > left)
-            break;
-        left = now;
-    }
-    ring.Stop();
+    DrainRing(SoundBufferState, DataEnd, OutRate * SoundBufferState.BlockAlign, *PlaybackThread);
+    SoundBufferState.Stop();
 }
 
 void TDXAudioOut::Finish()
@@ -240,8 +225,12 @@ void TDXAudioOut::Pause()
 
 void TDXAudioOut::Resume()
 {
-    if (EndOfInput)
+    // Paused after the input ended, the device was left to play out; the
+    // thread still has to be released, or the playback never ends.
+    if (EndOfInput) {
+        TAuOutput::Resume();
         return;
+    }
     {
         std::lock_guard lock(deviceLock_);
         if (SoundBufferState.Buffer && Playing)

@@ -16,6 +16,7 @@ int g_references = 0;
 
 void TEventHandler::AddRef()
 {
+    PrepareMainThreadWakeUp();
     std::lock_guard lock(g_instanceLock);
     if (g_references++ == 0)
         g_instance = new TEventHandler();

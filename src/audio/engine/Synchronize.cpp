@@ -2,9 +2,15 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -24,6 +30,26 @@ std::mutex g_syncLock;
 std::condition_variable g_syncDone;
 std::deque<SyncEntry*> g_syncQueue;
 
+// Wakes the main thread's event loop: an eventfd it watches. Only a counter
+// crosses threads, no Qt event object is made on one thread and deleted on
+// another.
+int g_wakeFd = -1;
+QPointer<QSocketNotifier> g_wakeNotifier;
+std::once_flag g_wakeOnce;
+
+void WakeMainThread()
+{
+    if (g_wakeNotifier.isNull() || g_wakeFd < 0) {
+        // No watcher (no application object when the first output was made):
+        // a queued call does the same.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+        return;
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_wakeFd, &one, sizeof one);
+}
+
 std::mutex g_stateLock;
 std::condition_variable g_stateChanged;
 unsigned long g_stateCounter = 0;
@@ -35,6 +61,23 @@ bool IsMainThread()
     if (QCoreApplication* app = QCoreApplication::instance())
         return QThread::currentThread() == app->thread();
     return std::this_thread::get_id() == g_startThread;
+}
+
+void PrepareMainThreadWakeUp()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !IsMainThread() || !g_wakeNotifier.isNull())
+        return;
+    std::call_once(g_wakeOnce, [] { g_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); });
+    if (g_wakeFd < 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_wakeFd, QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(g_wakeFd, &count, sizeof count);
+        CheckSynchronize();
+    });
+    g_wakeNotifier = notifier;
 }
 
 void SignalStateChange()
@@ -60,8 +103,7 @@ void Synchronize(const std::function<void()>& Method)
         std::lock_guard lock(g_syncLock);
         g_syncQueue.push_back(&entry);
     }
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+    WakeMainThread();
     SignalStateChange();
     std::unique_lock lock(g_syncLock);
     g_syncDone.wait(lock, [&] { return entry.done; });

@@ -24,6 +24,10 @@ bool CheckSynchronize();
 bool WaitServicing(const std::function<bool()>& Done,
                    std::chrono::milliseconds Timeout = std::chrono::milliseconds::max());
 
+// Called on the main thread (the dispatcher does, when it starts): sets up
+// the wake-up that lets the main event loop run synchronized calls promptly.
+void PrepareMainThreadWakeUp();
+
 // Wakes the waits of WaitServicing early; engine threads call it when they
 // change a state someone may be waiting for.
 void SignalStateChange();

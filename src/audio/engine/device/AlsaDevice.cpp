@@ -2,6 +2,8 @@
 
 #include "audio/engine/device/NullDevice.h"
 
+#include "audio/engine/ThreadPriority.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -170,6 +172,7 @@ bool AlsaBuffer::Feed()
 
 void AlsaBuffer::Run()
 {
+    RaiseCurrentThreadPriority();
     std::unique_lock lock(lock_);
     while (!quit_) {
         if (!Playing()) {

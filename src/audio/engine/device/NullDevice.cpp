@@ -1,5 +1,7 @@
 #include "audio/engine/device/NullDevice.h"
 
+#include "audio/engine/ThreadPriority.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -24,7 +26,7 @@ std::uint32_t LeadBytes(const BufferDescription& d)
 QByteArray CaptureLog::Bytes() const
 {
     std::lock_guard lock(lock_);
-    return bytes_;
+    return QByteArray(bytes_.data(), qsizetype(bytes_.size()));
 }
 
 void CaptureLog::Clear()
@@ -48,7 +50,7 @@ int CaptureLog::BuffersCreated() const
 void CaptureLog::Append(const std::uint8_t* Data, std::uint32_t Bytes)
 {
     std::lock_guard lock(lock_);
-    bytes_.append(reinterpret_cast<const char*>(Data), Bytes);
+    bytes_.insert(bytes_.end(), reinterpret_cast<const char*>(Data), reinterpret_cast<const char*>(Data) + Bytes);
 }
 
 std::uint32_t ValidateDescription(const BufferDescription& Description)
@@ -123,6 +125,8 @@ void NullBuffer::Consume(std::uint64_t Bytes)
 
 void NullBuffer::Run()
 {
+    // The device's clock must keep time while the machine is busy.
+    RaiseCurrentThreadPriority();
     const std::uint32_t align = std::max<std::uint32_t>(1, Format().BlockAlign);
     const double framesPerNs = Format().SamplesPerSec / 1e9;
     std::unique_lock lock(lock_);

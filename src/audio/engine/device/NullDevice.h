@@ -29,7 +29,8 @@ private:
     friend class NullDevice;
     void Append(const std::uint8_t* Data, std::uint32_t Bytes);
     mutable std::mutex lock_;
-    QByteArray bytes_;
+    // Not a QByteArray: its shared data must not cross threads.
+    std::vector<char> bytes_;
     WaveFormat format_;
     int buffers_ = 0;
 };

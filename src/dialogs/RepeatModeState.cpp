@@ -1,0 +1,3 @@
+#include "dialogs/RepeatModeState.h"
+
+int RepeatMode = 2;

@@ -1,0 +1,57 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+// A blocking HTTP GET that keeps the caller's event loop running while it
+// waits, so timers and repaints of the screens are served during a download
+// (and may start another request). No cookies are stored or sent. Every
+// request has a time-out: a server that accepts and never answers is a
+// failure, not a screen that hangs.
+namespace net {
+
+struct HttpResponse {
+    bool Ok = false;      // a 2xx answer (or 3xx when redirects are not followed) arrived whole
+    int Status = 0;       // HTTP status of the last answer; 0 when none arrived
+    QByteArray Body;      // the bytes received, also the part before a failure
+    QString MediaType;    // Content-Type without its parameters, e.g. "text/xml"
+    QString Charset;      // the charset parameter of Content-Type, as sent ("" when none)
+    QString Location;     // the Location header of a redirect that was not followed
+    QString Error;        // why Ok is false
+    bool TimedOut = false;
+};
+
+class HttpClient {
+public:
+    static constexpr int DefaultConnectTimeoutMs = 15000;
+    static constexpr int DefaultTotalTimeoutMs = 15000;
+
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    void SetFollowRedirects(bool follow) { followRedirects_ = follow; }
+    void SetUserAgent(const QString& agent) { userAgent_ = agent; }
+    void SetAccept(const QString& accept) { accept_ = accept; }
+    // Time to connect, and the longest silence of a transfer once connected.
+    void SetConnectTimeout(int ms) { connectTimeoutMs_ = ms; }
+    // Time for the whole request, answer included.
+    void SetTotalTimeout(int ms) { totalTimeoutMs_ = ms; }
+
+    // Blocks until the answer is complete, fails or times out.
+    HttpResponse Get(const QString& url);
+
+private:
+    std::unique_ptr<QNetworkAccessManager> manager_;
+    bool followRedirects_ = true;
+    QString userAgent_ = QStringLiteral("Kivora/" KIVORA_VERSION);
+    QString accept_ = QStringLiteral("*/*");
+    int connectTimeoutMs_ = DefaultConnectTimeoutMs;
+    int totalTimeoutMs_ = DefaultTotalTimeoutMs;
+};
+
+} // namespace net

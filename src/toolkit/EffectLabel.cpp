@@ -1,0 +1,155 @@
+#include "toolkit/EffectLabel.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace toolkit {
+
+TsLabelFX::TsLabelFX(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+    QFont f = font();
+    f.setBold(true);
+    setFont(f);
+}
+
+void TsLabelFX::SetCaption(const QString& caption)
+{
+    if (caption == caption_)
+        return;
+    caption_ = caption;
+    Resize();
+    update();
+}
+
+void TsLabelFX::SetFontFace(const QString& face)
+{
+    QFont f = font();
+    f.setFamily(face);
+    setFont(f);
+}
+
+void TsLabelFX::SetPointSize(int points)
+{
+    QFont f = font();
+    f.setPointSize(qMax(1, points));
+    setFont(f);
+}
+
+void TsLabelFX::SetPixelSize(int pixels)
+{
+    QFont f = font();
+    f.setPixelSize(qMax(1, pixels));
+    setFont(f);
+}
+
+void TsLabelFX::SetBold(bool bold)
+{
+    QFont f = font();
+    f.setBold(bold);
+    setFont(f);
+}
+
+void TsLabelFX::SetTextColor(const QColor& color)
+{
+    textColor_ = color;
+    update();
+}
+
+void TsLabelFX::SetShadowColor(const QColor& color)
+{
+    shadowColor_ = color;
+    update();
+}
+
+void TsLabelFX::SetShadowOffset(int pixels)
+{
+    shadowOffset_ = qMax(0, pixels);
+    Resize();
+    update();
+}
+
+void TsLabelFX::SetAutoSize(bool on)
+{
+    autoSize_ = on;
+    Resize();
+}
+
+void TsLabelFX::SetAlignment(Qt::Alignment alignment)
+{
+    alignment_ = alignment;
+    update();
+}
+
+void TsLabelFX::SetHandCursor(bool on)
+{
+    if (on)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+QSize TsLabelFX::TextExtent() const
+{
+    const QFontMetrics fm(font());
+    const int width = caption_.isEmpty() ? 0 : fm.horizontalAdvance(caption_);
+    return { width + shadowOffset_, fm.height() + shadowOffset_ };
+}
+
+void TsLabelFX::Resize()
+{
+    // An empty label keeps its size: measuring means loading the font, which
+    // is the dearest step of building a screen, so it waits for a caption.
+    if (autoSize_ && !caption_.isEmpty())
+        resize(TextExtent());
+}
+
+void TsLabelFX::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::FontChange)
+        Resize();
+    QWidget::changeEvent(e);
+}
+
+void TsLabelFX::paintEvent(QPaintEvent*)
+{
+    if (caption_.isEmpty())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font());
+    const QRect area = rect().adjusted(0, 0, -shadowOffset_, -shadowOffset_);
+    const int flags = static_cast<int>(alignment_) | Qt::TextSingleLine;
+    if (shadowOffset_ > 0) {
+        // A soft shadow: the offset copy, with a fainter halo one pixel around it.
+        QColor halo = shadowColor_;
+        halo.setAlpha(shadowColor_.alpha() / 3);
+        p.setPen(halo);
+        for (const QPoint d : { QPoint(1, 0), QPoint(0, 1), QPoint(-1, 0), QPoint(0, -1) })
+            p.drawText(area.translated(QPoint(shadowOffset_, shadowOffset_) + d), flags, caption_);
+        p.setPen(shadowColor_);
+        p.drawText(area.translated(shadowOffset_, shadowOffset_), flags, caption_);
+    }
+    p.setPen(textColor_);
+    p.drawText(area, flags, caption_);
+}
+
+void TsLabelFX::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        Q_EMIT MouseDown();
+}
+
+void TsLabelFX::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    Q_EMIT MouseUp();
+    if (rect().contains(e->position().toPoint()))
+        Q_EMIT Clicked();
+}
+
+} // namespace toolkit

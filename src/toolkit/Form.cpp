@@ -1,0 +1,116 @@
+#include "toolkit/Form.h"
+
+#include "platform/VirtualKeys.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+
+namespace toolkit {
+
+Form::Form(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::StrongFocus);
+    // Key preview: the form sees the keys of all its children first.
+    qApp->installEventFilter(this);
+}
+
+Form::~Form()
+{
+    if (loop_)
+        loop_->exit(0);
+}
+
+void Form::ShowModal()
+{
+    if (loop_)
+        return;
+    previousActive_ = QApplication::activeWindow();
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    loop_ = &loop;
+    show();
+    raise();
+    activateWindow();
+    // Platforms without window activation (offscreen) never send
+    // WindowActivate; lay the window out once ourselves then.
+    if (!isActiveWindow())
+        FormActivate();
+    loop.exec(QEventLoop::DialogExec);
+    loop_ = nullptr;
+    hide();
+    setWindowModality(Qt::NonModal);
+    if (previousActive_ && previousActive_->isVisible()) {
+        previousActive_->activateWindow();
+        if (auto* owner = qobject_cast<Form*>(previousActive_.data()); owner && !owner->isActiveWindow())
+            owner->FormActivate();
+    }
+}
+
+void Form::Close()
+{
+    hide();
+    if (loop_)
+        loop_->exit(0);
+}
+
+void Form::SetAlphaBlend(int alpha)
+{
+    alpha_ = alpha & 0xFF;
+    setWindowOpacity(alpha >= 255 ? 1.0 : alpha_ / 255.0);
+}
+
+void Form::FillMonitor(int left, int width, int height)
+{
+    setGeometry(left, 0, width, height);
+}
+
+void Form::FormKeyDown(int&, Qt::KeyboardModifiers) {}
+
+void Form::PressKey(int virtualKey, Qt::KeyboardModifiers shift)
+{
+    int key = virtualKey;
+    FormKeyDown(key, shift);
+}
+
+bool Form::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) {
+        FormActivate();
+        Q_EMIT Activated();
+    }
+    return QWidget::event(e);
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress || !isVisible())
+        return false;
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target || target->window() != this)
+        return false;
+    // Only handle the event once: Qt offers an unused key to the focus
+    // widget and then to each parent in turn.
+    QWidget* focus = QApplication::focusWidget();
+    const bool firstDelivery = (focus && focus->window() == this) ? target == focus : target == this;
+    if (!firstDelivery)
+        return false;
+    auto* keyEvent = static_cast<QKeyEvent*>(e);
+    int key = VirtualKeyCode(*keyEvent);
+    if (key == 0)
+        return false;
+    FormKeyDown(key, keyEvent->modifiers());
+    return key == 0;
+}
+
+void Form::closeEvent(QCloseEvent* e)
+{
+    // Alt+F4 and the window manager's close end a modal showing like Close().
+    if (loop_)
+        loop_->exit(0);
+    QWidget::closeEvent(e);
+}
+
+} // namespace toolkit

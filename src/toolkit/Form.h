@@ -1,0 +1,54 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+
+class QEventLoop;
+
+// Base of every window: a borderless top-level widget with the touch dialogs'
+// calling convention. The caller fills the dialog's record, calls ShowModal()
+// and reads the results after it returns. FormActivate() runs each time the
+// window becomes active (on showing, and again when a modal child closes);
+// FormKeyDown() sees every key of the window first, as a virtual-key code, and
+// consumes it by setting it to 0.
+namespace toolkit {
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(QWidget* parent = nullptr);
+    ~Form() override;
+
+    // Shows the window modally and returns when Close() ends the modal loop.
+    void ShowModal();
+    // Hides the window and ends its modal loop.
+    void Close();
+    bool IsShowingModal() const { return loop_ != nullptr; }
+
+    // 255 switches window blending off; lower values blend the whole window.
+    void SetAlphaBlend(int alpha);
+    int AlphaValue() const { return alpha_; }
+
+    // Places the window over a monitor area (origin x, width, height; top 0).
+    void FillMonitor(int left, int width, int height);
+
+    virtual void FormActivate() {}
+    virtual void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
+
+    // Delivers a key as the window would receive it from the keyboard.
+    void PressKey(int virtualKey, Qt::KeyboardModifiers shift = Qt::NoModifier);
+
+Q_SIGNALS:
+    void Activated();
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QEventLoop* loop_ = nullptr;
+    QPointer<QWidget> previousActive_;
+    int alpha_ = 255;
+};
+
+} // namespace toolkit
