@@ -1,9 +1,11 @@
-// The inputs played by the music output into the capture device: what
-// reaches the device is what the decoders produced, and every kind of end
-// (natural, damaged file, broken stream) fires OnDone.
+// The inputs played into the capture device, files by the music output and
+// streams by the radio output: what reaches the device is what the decoders
+// produced, and every kind of end (natural, damaged file, broken stream)
+// fires OnDone.
 #include "DecoderFixtures.h"
 #include "LocalHttpServer.h"
 
+#include "audio/engine/DSAudioOut.h"
 #include "audio/engine/DXAudioOut.h"
 #include "audio/engine/Synchronize.h"
 #include "audio/engine/WMIn.h"
@@ -24,18 +26,21 @@ using namespace audio;
 using namespace fixtures;
 using namespace std::chrono_literals;
 
-struct CapturedOutput {
-    TDXAudioOut Out;
+template <class Output>
+struct Captured {
+    Output Out;
     std::shared_ptr<device::CaptureLog> Log = std::make_shared<device::CaptureLog>();
     std::atomic<int> Done {0};
+    std::atomic<int> Underruns {0};
 
-    CapturedOutput()
+    Captured()
     {
         Out.DeviceOpener = [log = Log](const device::DeviceEntry&, int, std::unique_ptr<device::SoundDevice>& d) {
             d = std::make_unique<device::NullDevice>(log);
             return device::DS_OK;
         };
         Out.OnDone = [this](TComponent*) { ++Done; };
+        Out.OnUnderrun = [this](TComponent*) { ++Underruns; };
     }
     bool WaitDone(std::chrono::milliseconds timeout) { return WaitServicing([this] { return Done > 0; }, timeout); }
 };
@@ -67,12 +72,15 @@ TEST(Playback, WaveAndMp3FilesReachTheDeviceWhole)
             in = std::make_unique<TWaveIn>();
         in->SetFileName(r.Path);
         const QByteArray decoded = ReadAll(*in);
-        CapturedOutput c;
+        Captured<TDXAudioOut> c;
+        // A buffer longer than the file: a busy machine cannot make the device
+        // run dry in the middle and play silence between the pieces.
+        c.Out.Latency = 1000;
         c.Out.SetInput(in.get());
         c.Out.Run();
         ASSERT_TRUE(c.WaitDone(10s));
         EXPECT_EQ(c.Done, 1);
-        EXPECT_TRUE(Contains(c.Log->Bytes(), decoded));
+        EXPECT_TRUE(Contains(c.Log->Bytes(), decoded)) << "underruns: " << c.Underruns;
         c.Out.SetInput(nullptr);
     }
 }
@@ -86,7 +94,7 @@ TEST(Playback, DamagedWavePlaysAsSilenceOfLengthZero)
     f.close();
     TWaveIn in;
     in.SetFileName(path);
-    CapturedOutput c;
+    Captured<TDXAudioOut> c;
     c.Out.SetInput(&in);
     const auto started = std::chrono::steady_clock::now();
     c.Out.Run();
@@ -118,7 +126,8 @@ TEST(Playback, EndlessStreamPlaysAndABrokenOneEndsWithOnDone)
     live.SetBufferingTime(1);
     live.MaxWaitMilliseconds = 3000;
     live.SetFileName(server.Url("/live"));
-    CapturedOutput c;
+    // The radio output, as the radio plays streams.
+    Captured<TDSAudioOut> c;
     c.Out.SetInput(&live);
     c.Out.Run();
     // Two seconds of the endless stream, then stop: the device got real audio.
