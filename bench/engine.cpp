@@ -1,0 +1,206 @@
+// Audio engine figures: the CPU the engine and the null device spend per
+// second of 44.1 kHz stereo PCM (against copying the same PCM once with
+// memcpy), and how long Stop(false) takes on a playing output.
+#include "audio/engine/AuFileIn.h"
+#include "audio/engine/DSAudioOut.h"
+#include "audio/engine/DXAudioOut.h"
+#include "audio/engine/Synchronize.h"
+#include "audio/engine/device/NullDevice.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace audio;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint32_t Rate = 44100;
+constexpr std::uint32_t FrameBytes = 4;
+
+// Decoded PCM in memory, handed out in MP3-frame-sized pieces: what a
+// decoder costs is not the engine's.
+class TMemoryPcmIn final : public TAuFileIn {
+public:
+    explicit TMemoryPcmIn(const std::vector<std::uint8_t>& Pcm) : pcm_(Pcm) { FFileName = QStringLiteral("memory"); }
+    ~TMemoryPcmIn() override { CloseFile(); }
+    void OpenFile() override
+    {
+        std::lock_guard lock(SourceLock);
+        if (OpenCount > 0)
+            return;
+        Playable = true;
+        SampleBits = 16;
+        ChannelCount = 2;
+        Rate = ::Rate;
+        TotalBytes = std::int64_t(pcm_.size());
+        position_ = 0;
+        ++OpenCount;
+    }
+    void CloseFile() override { OpenCount = 0; }
+    void FetchData(std::uint8_t*& Buffer, std::uint32_t& Bytes) override
+    {
+        const std::size_t n = std::min<std::size_t>({Bytes, 4608, pcm_.size() - position_});
+        Buffer = n ? const_cast<std::uint8_t*>(pcm_.data()) + position_ : nullptr;
+        Bytes = static_cast<std::uint32_t>(n);
+        position_ += n;
+    }
+    bool SeekSample(std::int64_t& Sample) override
+    {
+        position_ = std::min<std::size_t>(std::size_t(Sample) * FrameBytes, pcm_.size());
+        return true;
+    }
+
+private:
+    const std::vector<std::uint8_t>& pcm_;
+    std::size_t position_ = 0;
+};
+
+double CpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+std::vector<std::uint8_t> Pcm(double Seconds)
+{
+    std::vector<std::uint8_t> pcm(std::size_t(Seconds * Rate) * FrameBytes);
+    for (std::size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = std::uint8_t(i * 2654435761u >> 13);
+    return pcm;
+}
+
+template <class Output>
+void UseNullDevice(Output& Out)
+{
+    Out.DeviceOpener = [](const device::DeviceEntry&, int, std::unique_ptr<device::SoundDevice>& d) {
+        d = std::make_unique<device::NullDevice>();
+        return device::DS_OK;
+    };
+}
+
+// Plays Seconds of PCM to the end and returns the CPU seconds the process
+// spent meanwhile. The UI thread only waits, so this is the playback thread,
+// the dispatcher and the device's clock.
+template <class Output>
+double PlaybackCpu(double Seconds)
+{
+    const std::vector<std::uint8_t> pcm = Pcm(Seconds);
+    TMemoryPcmIn input(pcm);
+    Output out;
+    UseNullDevice(out);
+    std::mutex m;
+    std::condition_variable cv;
+    bool ended = false;
+    out.OnSyncDone = [&](TComponent*) {
+        std::lock_guard lock(m);
+        ended = true;
+        cv.notify_all();
+    };
+    out.SetInput(&input);
+    const double before = CpuSeconds();
+    out.Run();
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return ended; });
+    }
+    return CpuSeconds() - before;
+}
+
+void BM_PlaybackOverhead_DX(benchmark::State& state)
+{
+    const double seconds = 10.0;
+    double cpu = 0;
+    for (auto _ : state)
+        cpu = PlaybackCpu<TDXAudioOut>(seconds);
+    // Baseline: the same PCM copied once.
+    const std::vector<std::uint8_t> pcm = Pcm(seconds);
+    std::vector<std::uint8_t> copy(pcm.size());
+    const double before = CpuSeconds();
+    for (int i = 0; i < 100; ++i) {
+        std::memcpy(copy.data(), pcm.data(), pcm.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    const double memcpyCpu = (CpuSeconds() - before) / 100;
+    state.counters["cpu_ms_per_audio_s"] = cpu / seconds * 1000;
+    state.counters["percent_of_a_core"] = cpu / seconds * 100;
+    state.counters["memcpy_ms_per_audio_s"] = memcpyCpu / seconds * 1000;
+    state.counters["ratio_vs_memcpy"] = memcpyCpu > 0 ? cpu / memcpyCpu : 0;
+}
+BENCHMARK(BM_PlaybackOverhead_DX)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_PlaybackOverhead_DS(benchmark::State& state)
+{
+    const double seconds = 10.0;
+    double cpu = 0;
+    for (auto _ : state)
+        cpu = PlaybackCpu<TDSAudioOut>(seconds);
+    state.counters["cpu_ms_per_audio_s"] = cpu / seconds * 1000;
+    state.counters["percent_of_a_core"] = cpu / seconds * 100;
+}
+BENCHMARK(BM_PlaybackOverhead_DS)->Iterations(1)->Unit(benchmark::kSecond);
+
+void Pump(std::chrono::milliseconds Duration)
+{
+    const auto until = std::chrono::steady_clock::now() + Duration;
+    while (std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents();
+        CheckSynchronize();
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+// Stop(false) on a playing output, 40 times at random points of the block
+// cycle; reports the median and the worst in milliseconds.
+template <class Output>
+void StopLatency(benchmark::State& state)
+{
+    const std::vector<std::uint8_t> pcm = Pcm(30);
+    TMemoryPcmIn input(pcm);
+    Output out;
+    UseNullDevice(out);
+    out.SetInput(&input);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        for (int i = 0; i < 40; ++i) {
+            out.Run();
+            Pump(std::chrono::milliseconds(60 + (i * 37) % 90));
+            const auto start = std::chrono::steady_clock::now();
+            out.Stop(false);
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["max_ms"] = ms.back();
+    state.counters["ratio_median_vs_50ms_budget"] = ms[ms.size() / 2] / 50.0;
+}
+
+void BM_StopLatency_DX(benchmark::State& state) { StopLatency<TDXAudioOut>(state); }
+void BM_StopLatency_DS(benchmark::State& state) { StopLatency<TDSAudioOut>(state); }
+BENCHMARK(BM_StopLatency_DX)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_StopLatency_DS)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include "audio/engine/AuStreamedInput.h"
+
+#include <QString>
+
+namespace audio {
+
+// A file input: a named file (or a supplied stream) that a concrete decoder
+// opens with OpenFile and reads with FetchData / SeekSample. Format getters
+// open the source first, so callers may ask before playback.
+class TAuFileIn : public TAuStreamedInput {
+public:
+    TAuFileIn() = default;
+    // Concrete inputs close their source in their own destructor (CloseFile
+    // is virtual, so it cannot be dispatched from here).
+    ~TAuFileIn() override = default;
+
+    // Guards open and close. Taken inside DataLock, never the other way round.
+    std::recursive_mutex SourceLock;
+    // Greater than 0 while the source is open.
+    std::atomic<int> OpenCount{0};
+    // The source holds audio this input can decode.
+    std::atomic<bool> Playable{false};
+    // Filled by OpenFile.
+    std::uint32_t SampleBits = 0;
+    std::uint32_t Rate = 0;
+    std::uint32_t ChannelCount = 0;
+    // Length in whole seconds.
+    int Seconds = 0;
+
+    const QString& FileName() const { return FFileName; }
+    // Closes the source, then stores the name.
+    virtual void SetFileName(const QString& Value);
+
+    std::uint32_t BitsPerSample() override;
+    std::uint32_t Channels() override;
+    std::uint32_t SampleRate() override;
+    int TotalTime() override;
+    std::int64_t TotalSamples() override;
+
+    // Moves to Sample (relative to StartSample during a read cycle).
+    bool Seek(std::int64_t Sample);
+    void Jump(int Offset) override;
+    void Reset() override;
+
+    // Opens the source unless it is open already (OpenCount > 0).
+    virtual void OpenFile() = 0;
+    // Closes the source when it is open.
+    virtual void CloseFile() = 0;
+
+protected:
+    void PrepareRead() override;
+    void FinishRead() override;
+
+    QString FFileName;
+};
+
+} // namespace audio

@@ -1,0 +1,78 @@
+#pragma once
+#include "audio/engine/Component.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace audio {
+
+// The source side of the engine: decodes something into interleaved
+// little-endian integer PCM and hands it out in blocks. An output's playback
+// thread drives a read cycle: BeginRead, the format getters, GetData until it
+// yields nothing, EndRead.
+class TAuInput : public TComponent {
+public:
+    TAuInput() = default;
+    ~TAuInput() override = default;
+
+    // Bytes handed out since reading began or since the last seek. Read by the
+    // UI thread for Progress while the playback thread advances it.
+    std::atomic<std::int64_t> ReadPosition{0};
+    // Bytes this input will deliver; -1 when unknown (a live stream).
+    std::atomic<std::int64_t> TotalBytes{0};
+    // Bytes per frame, set when reading begins.
+    std::uint16_t FrameSize = 0;
+    std::atomic<bool> Seekable{true};
+    // A read cycle is open (from PrepareRead to FinishRead).
+    std::atomic<bool> Reading{false};
+    // Cursors of a concrete input's own decode buffer; 1 and 0 (empty) when a
+    // read cycle begins.
+    int DecodeHead = 1;
+    int DecodeTail = 0;
+    // Guards every read and seek and the begin and end of a read cycle. It is
+    // re-entered: a looping GetData restarts the cycle while holding it.
+    std::recursive_mutex DataLock;
+    // No more data in this read cycle.
+    std::atomic<bool> Exhausted{false};
+    bool AuxFlag = false;
+
+    virtual std::uint32_t BitsPerSample() = 0;
+    virtual std::uint32_t Channels() = 0;
+    virtual std::uint32_t SampleRate() = 0;
+    // Whole seconds.
+    virtual int TotalTime() { return 0; }
+    virtual std::int64_t TotalSamples() { return 0; }
+    virtual void SetAuxFlag(bool Value) { AuxFlag = Value; }
+
+    // Asks for at most Bytes bytes. Returns in Buffer a pointer into memory the
+    // input owns (valid until the next call) and in Bytes how many are there;
+    // (nullptr, 0) is the end of the data. Handles end of stream, clipping to
+    // TotalBytes and Loop in the streamed inputs.
+    virtual void GetData(std::uint8_t*& Buffer, std::uint32_t& Bytes);
+    // The same without end-of-stream, clipping and loop handling. Callers that
+    // use it directly hold DataLock.
+    virtual void FetchData(std::uint8_t*& Buffer, std::uint32_t& Bytes) = 0;
+
+    // EndRead with any error swallowed; the read cycle is closed.
+    virtual void Reset();
+    virtual void PauseInput() {}
+    virtual void ResumeInput() {}
+    // Offset in thousandths of the whole length.
+    virtual void Jump(int Offset) { (void)Offset; }
+
+    // Opens a read cycle. Any error of PrepareRead is raised again as an
+    // EAuException with the same message, with Exhausted set.
+    void BeginRead();
+    void EndRead();
+
+protected:
+    virtual void PrepareRead() = 0;
+    virtual void FinishRead() = 0;
+};
+
+// Fills Buffer with up to Bytes bytes by calling GetData until the buffer is
+// full or a call yields nothing; EndOfInput tells which of the two happened.
+std::uint32_t ReadFromInput(TAuInput& Input, void* Buffer, std::uint32_t Bytes, bool& EndOfInput);
+
+} // namespace audio

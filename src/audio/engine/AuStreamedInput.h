@@ -1,0 +1,43 @@
+#pragma once
+#include "audio/engine/AuInput.h"
+
+#include "base/Stream.h"
+
+namespace audio {
+
+// An input that reads a byte stream, either one the caller supplies or one it
+// opens itself, with a start and end sample, looping and end-of-data clipping.
+class TAuStreamedInput : public TAuInput {
+public:
+    TAuStreamedInput() = default;
+
+    // Not owned; the caller keeps it alive while this input uses it.
+    base::Stream* SourceStream = nullptr;
+    bool HasSourceStream = false;
+    std::int64_t StartSample = 0;
+    // -1 = to the end.
+    std::int64_t EndSample = -1;
+    std::atomic<bool> Loop{false};
+    // Frames the read cycle will deliver.
+    std::int64_t FrameTotal = 0;
+
+    virtual void SetStream(base::Stream* Stream)
+    {
+        SourceStream = Stream;
+        HasSourceStream = Stream != nullptr;
+    }
+    // Moves the source to Sample (a frame index); may adjust Sample.
+    virtual bool SeekSample(std::int64_t& Sample) = 0;
+
+    void GetData(std::uint8_t*& Buffer, std::uint32_t& Bytes) override;
+
+private:
+    // Applies a fetched count to ReadPosition and Exhausted; returns the count
+    // to hand out, shortened so that nothing past TotalBytes goes out.
+    std::uint32_t Account(std::uint32_t Fetched);
+    void FetchCounted(std::uint8_t*& Buffer, std::uint32_t& Bytes);
+    // Starts the next lap of a looping input at StartSample.
+    void Restart();
+};
+
+} // namespace audio

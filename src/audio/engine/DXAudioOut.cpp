@@ -1,0 +1,242 @@
+#include "audio/engine/DXAudioOut.h"
+
+#include "audio/engine/AuException.h"
+#include "audio/engine/AuThread.h"
+#include "audio/engine/Drain.h"
+#include "audio/engine/OutputFormat.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+namespace audio {
+
+namespace {
+constexpr std::uint32_t DXBufferFlags = device::DSBCAPS_CTRLFREQUENCY | device::DSBCAPS_CTRLPAN
+    | device::DSBCAPS_CTRLVOLUME | device::DSBCAPS_GLOBALFOCUS | device::DSBCAPS_GETCURRENTPOSITION2;
+// Polls that may find no room before the device counts as failed.
+constexpr int MaxEmptyPolls = 16;
+} // namespace
+
+TDXAudioOut::TDXAudioOut()
+{
+    DeviceTable = device::EnumerateDevices();
+    DeviceCount = DeviceTable.Count;
+    PlaybackThread->RaisePriority();
+}
+
+TDXAudioOut::~TDXAudioOut()
+{
+    ShutdownPlayback();
+}
+
+void TDXAudioOut::SetFramesInBuffer(std::uint32_t Value)
+{
+    if (!Playing)
+        FFramesInBuffer = Value;
+}
+
+QString TDXAudioOut::DeviceKind() const
+{
+    std::lock_guard lock(deviceLock_);
+    return deviceKind_;
+}
+
+void TDXAudioOut::SetVolume(std::int32_t Value)
+{
+    FVolume = Value;
+    std::lock_guard lock(deviceLock_);
+    if (SoundBufferState.Buffer && SoundBufferState.Buffer->SetVolume(Value) == device::DSERR_CONTROLUNAVAIL)
+        throw std::runtime_error("Control not available");
+}
+
+void TDXAudioOut::Prepare()
+{
+    Released = false;
+    if (DeviceNumber < 0 || DeviceNumber >= DeviceCount)
+        throw EAuException("Invalid device number");
+    TAuInput& input = *Input();
+    input.BeginRead();
+    const OutputFormat format = ReadOutputFormat(input, SpeedFactor);
+    OutChannels = format.Channels;
+    OutRate = format.Rate;
+    OutBits = format.Bits;
+
+    std::uint32_t latency = Latency;
+    if (latency > 0) {
+        latency = std::max<std::uint32_t>(latency, 10);
+        Latency = latency;
+        FFramesInBuffer = static_cast<std::uint32_t>(std::uint64_t(latency) * format.Rate / 1000);
+        PollingInterval = latency / 3;
+    }
+
+    std::unique_ptr<device::SoundDevice> soundDevice;
+    const int number = DeviceNumber;
+    if (DeviceOpener(DeviceTable.Entries[number], number, soundDevice) != device::DS_OK || !soundDevice)
+        throw EAuException("Failed to create DirectSound device");
+
+    const std::uint32_t bytes = (format.Bits / 8) * FFramesInBuffer * format.Channels;
+    BufferBytes = bytes;
+    Staging.assign(bytes, 0);
+    SilenceByte = format.Bits == 8 ? 128 : 0;
+
+    const bool extensible = format.Channels > 2 || format.Bits == 24;
+    const device::WaveFormat wave = device::MakeWaveFormat(format.Channels, format.Rate, format.Bits, extensible);
+    std::uint32_t result;
+    {
+        std::lock_guard lock(deviceLock_);
+        SoundBufferState.Clear();
+        SoundBufferState.Device = std::move(soundDevice);
+        deviceKind_ = SoundBufferState.Device->Kind();
+        result = SoundBufferState.Open(wave, bytes, DXBufferFlags, SilenceByte);
+    }
+    if (result != device::DS_OK)
+        throw EAuException(QStringLiteral("Failed to create DirectSound buffer") + HexCode(result));
+
+    FirstBlock = true;
+    EndOfInput = false;
+    UnderrunsHandled = 0;
+    DataEnd = SoundBufferState.WritePos;
+}
+
+std::uint32_t TDXAudioOut::TakeData(std::uint32_t Free)
+{
+    TAuInput& input = *Input();
+    const std::uint32_t want = std::min<std::uint32_t>(Free, BufferBytes);
+    if (!PrefetchData) {
+        bool end = false;
+        const std::uint32_t got = ReadFromInput(input, Staging.data(), want, end);
+        SoundBufferState.Write(Staging.data(), got);
+        EndOfInput = end;
+        return got;
+    }
+    // Straight from the input's memory. Inputs hand out a decoded frame or a
+    // decode buffer at a time, so keep asking until the room is filled: one
+    // piece per poll would starve the device. A short read is the end: the
+    // silence goes right behind the last byte, before the device reaches
+    // what the ring held a lap ago.
+    std::uint32_t written = 0;
+    bool end = false;
+    while (written < want) {
+        std::uint8_t* piece = nullptr;
+        std::uint32_t count = want - written;
+        input.GetData(piece, count);
+        if (!piece || count == 0) {
+            end = true;
+            break;
+        }
+        count = std::min(count, want - written);
+        SoundBufferState.Write(piece, count);
+        written += count;
+    }
+    EndOfInput = end;
+    return written;
+}
+
+bool TDXAudioOut::WriteBlock(bool Abort)
+{
+    if (!Playing)
+        return true;
+    if (!CanOutput)
+        return false;
+    TSoundBufferState& ring = SoundBufferState;
+
+    if (FirstBlock) {
+        bool end = false;
+        const std::uint32_t got = ReadFromInput(*Input(), Staging.data(), BufferBytes, end);
+        EndOfInput = end;
+        ring.Write(Staging.data(), got);
+        DataEnd = ring.WritePos;
+        ring.Buffer->SetVolume(FVolume);
+        ring.PlayFromStart();
+        FirstBlock = false;
+    }
+    if (Abort) {
+        ring.Stop();
+        CanOutput = false;
+        return false;
+    }
+    if (EndOfInput) {
+        CanOutput = false;
+        Drain();
+        return false;
+    }
+
+    std::uint32_t free = 0;
+    for (int poll = 1;; ++poll) {
+        PlaybackThread->InterruptibleSleep(std::chrono::milliseconds(PollingInterval.load()));
+        if (StopPending())
+            return true;
+        free = ring.FreeSpace();
+        free -= free % std::max<std::uint32_t>(1, ring.BlockAlign);
+        if (poll > MaxEmptyPolls) {
+            SetErrorMessage(QStringLiteral("Audio output error"));
+            PostNotify(OnThreadException);
+            return false;
+        }
+        if (free != 0)
+            break;
+    }
+
+    TakeData(free);
+    DataEnd = ring.WritePos;
+    if (EndOfInput)
+        ring.FillSilence();
+
+    if (ring.Underruns != UnderrunsHandled) {
+        UnderrunsHandled = ring.Underruns;
+        ring.Stop();
+        ring.FillSilence();
+        PostNotify(OnUnderrun);
+        ring.Play();
+    }
+    return true;
+}
+
+void TDXAudioOut::Drain()
+{
+    DrainRing(SoundBufferState, DataEnd, OutRate * SoundBufferState.BlockAlign, *PlaybackThread);
+    SoundBufferState.Stop();
+}
+
+void TDXAudioOut::Finish()
+{
+    if (!Released) {
+        std::lock_guard lock(deviceLock_);
+        SoundBufferState.Release();
+        Staging = {};
+    }
+    if (TAuInput* input = Input())
+        input->EndRead();
+    Released = true;
+}
+
+void TDXAudioOut::Pause()
+{
+    TAuOutput::Pause();
+    if (EndOfInput)
+        return;
+    std::lock_guard lock(deviceLock_);
+    if (SoundBufferState.Buffer)
+        SoundBufferState.Stop();
+}
+
+void TDXAudioOut::Resume()
+{
+    // Paused after the input ended, the device was left to play out; the
+    // thread still has to be released, or the playback never ends.
+    if (EndOfInput) {
+        TAuOutput::Resume();
+        return;
+    }
+    {
+        std::lock_guard lock(deviceLock_);
+        if (SoundBufferState.Buffer && Playing)
+            SoundBufferState.Play();
+    }
+    TAuOutput::Resume();
+}
+
+} // namespace audio

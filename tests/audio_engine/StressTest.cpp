@@ -1,0 +1,181 @@
+// Thousands of random Run/Stop/Pause/Resume/Input calls on two outputs from
+// the UI thread while playbacks end by themselves.
+#include "EngineTestSupport.h"
+
+#include "audio/engine/AuException.h"
+#include "audio/engine/Synchronize.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <thread>
+
+using namespace audio;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Lane {
+    TAuOutput* out = nullptr;
+    std::vector<std::unique_ptr<TSignalIn>> inputs;
+    std::multiset<std::uint64_t> done; // playback numbers OnDone reported
+    std::atomic<int> ended{0};         // playbacks the thread finished
+    int offMain = 0;
+    bool chain = false; // OnDone starts the next input, as the music player does
+    std::mt19937* rng = nullptr;
+
+    void Attach()
+    {
+        out->OnSyncDone = [this](TComponent*) { ++ended; };
+        out->OnDone = [this](TComponent*) {
+            if (!IsMainThread())
+                ++offMain;
+            done.insert(out->DonePlayback());
+            if (chain && (*rng)() % 3 == 0) {
+                try {
+                    out->Stop(false);
+                    out->SetInput(inputs[(*rng)() % inputs.size()].get());
+                    out->Run();
+                } catch (const EAuException&) {
+                }
+            }
+        };
+    }
+};
+
+// Aborts the process when the storm does not end: a deadlock must fail the
+// test, not hang the suite.
+class Watchdog {
+public:
+    explicit Watchdog(std::chrono::seconds Limit)
+        : thread_([this, Limit] {
+              std::unique_lock lock(m_);
+              if (!cv_.wait_for(lock, Limit, [this] { return done_; })) {
+                  std::fprintf(stderr, "stress test: no progress for %lld s, deadlock\n", (long long)Limit.count());
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+} // namespace
+
+TEST(Stress, RandomControlOfTwoOutputsNeverDeadlocksOrRepeatsOnDone)
+{
+    const int operations = qEnvironmentVariableIntValue("KIVORA_STRESS_OPS") > 0
+        ? qEnvironmentVariableIntValue("KIVORA_STRESS_OPS")
+        : 3000;
+    std::mt19937 rng(20240601);
+    // The lanes (inputs and counters) outlive the outputs.
+    Lane lanes[2];
+    TDXAudioOut music;
+    TDSAudioOut radio;
+    auto nullOpener = [](const device::DeviceEntry&, int, std::unique_ptr<device::SoundDevice>& d) {
+        d = std::make_unique<device::NullDevice>();
+        return device::DS_OK;
+    };
+    music.DeviceOpener = nullOpener;
+    radio.DeviceOpener = nullOpener;
+    music.Latency = 30;
+    radio.SetLatency(30);
+
+    lanes[0].out = &music;
+    lanes[1].out = &radio;
+    for (Lane& lane : lanes) {
+        lane.rng = &rng;
+        lane.chain = true;
+        // Short tracks (10-60 ms) so playbacks keep ending by themselves,
+        // one source without audio and one that cannot be opened.
+        for (int i = 0; i < 4; ++i)
+            lane.inputs.push_back(std::make_unique<TSignalIn>(2, 16, 44100, 441 * (1 + 2 * i)));
+        lane.inputs.push_back(std::make_unique<TSignalIn>(2, 16, 44100, 4410));
+        lane.inputs.back()->Unplayable = true;
+        lane.inputs.push_back(std::make_unique<TSignalIn>(2, 16, 44100, 4410));
+        lane.inputs.back()->OpenError = QStringLiteral("Permission denied");
+        lane.Attach();
+    }
+
+    {
+        Watchdog watchdog(300s);
+        for (int op = 0; op < operations; ++op) {
+            Lane& lane = lanes[rng() % 2];
+            TAuOutput& out = *lane.out;
+            try {
+                switch (rng() % 8) {
+                case 0:
+                case 1: out.Run(); break;
+                case 2: out.Stop(true); break;
+                case 3: out.Stop(false); break;
+                case 4: out.Pause(); break;
+                case 5: out.Resume(); break;
+                case 6: out.SetInput(lane.inputs[rng() % lane.inputs.size()].get()); break;
+                case 7: out.SetInput(rng() % 8 == 0 ? nullptr : lane.inputs[rng() % lane.inputs.size()].get()); break;
+                }
+            } catch (const EAuException& e) {
+                const QString m = e.Message();
+                ASSERT_TRUE(m == "Component is Busy" || m == "Input is not assigned" || m == "Input is not assigned.")
+                    << m.toStdString();
+            }
+            // Let the UI thread breathe now and then, as an event loop would.
+            if (rng() % 4 == 0)
+                QCoreApplication::processEvents();
+            if (rng() % 16 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 8));
+        }
+        for (Lane& lane : lanes) {
+            lane.chain = false;
+            lane.out->Resume();
+            lane.out->Stop(false);
+        }
+        PumpFor(300ms);
+    }
+
+    for (Lane& lane : lanes) {
+        const std::uint64_t runs = lane.out->RunNumber();
+        SCOPED_TRACE(testing::Message() << (lane.out == &music ? "music" : "radio") << ", " << runs << " runs, "
+                                        << lane.done.size() << " OnDone");
+        EXPECT_FALSE(lane.out->Playing);
+        EXPECT_GT(runs, 100u);
+        EXPECT_EQ(std::uint64_t(lane.ended), runs) << "every started playback ends exactly once";
+        EXPECT_EQ(lane.offMain, 0);
+        std::uint64_t previous = 0;
+        for (std::uint64_t n : lane.done) {
+            EXPECT_NE(n, previous) << "two OnDone for playback " << n;
+            EXPECT_GE(n, 1u);
+            EXPECT_LE(n, runs);
+            previous = n;
+        }
+        EXPECT_GT(lane.done.size(), 10u) << "playbacks do end by themselves";
+        std::printf("%s: %llu runs, %zu reported by OnDone\n", lane.out == &music ? "music" : "radio",
+                    (unsigned long long)runs, lane.done.size());
+
+        // And the output still plays a track to its end afterwards.
+        const size_t before = lane.done.size();
+        lane.out->SetInput(lane.inputs[1].get());
+        lane.out->Run();
+        ASSERT_TRUE(PumpUntil([&] { return lane.done.size() == before + 1; }, 5s));
+        PumpFor(100ms);
+        EXPECT_EQ(lane.done.size(), before + 1);
+    }
+}
