@@ -7,7 +7,7 @@ namespace audio::ffmpeg {
 std::string ErrorText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] {};
-    av_strerror(code, text, sizeof text);
+    fflib::av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -16,10 +16,13 @@ FfmpegError::FfmpegError(const char* call, int code)
 {
 }
 
-void SilenceLogs()
+bool LoadFfmpeg()
 {
+    if (!fflib::Load())
+        return false;
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] { fflib::av_log_set_level(AV_LOG_QUIET); });
+    return true;
 }
 
 } // namespace audio::ffmpeg

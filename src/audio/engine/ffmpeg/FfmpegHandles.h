@@ -1,9 +1,5 @@
 #pragma once
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswresample/swresample.h>
-}
+#include "audio/engine/ffmpeg/FfmpegLibrary.h"
 
 #include <memory>
 #include <stdexcept>
@@ -14,30 +10,30 @@ extern "C" {
 namespace audio::ffmpeg {
 
 struct FormatContextCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+    void operator()(AVFormatContext* c) const { fflib::avformat_close_input(&c); }
 };
 struct CodecContextFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { fflib::avcodec_free_context(&c); }
 };
 struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { fflib::av_frame_free(&f); }
 };
 struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { fflib::av_packet_free(&p); }
 };
 struct SwrFreer {
-    void operator()(SwrContext* s) const { swr_free(&s); }
+    void operator()(SwrContext* s) const { fflib::swr_free(&s); }
 };
 struct ParserCloser {
-    void operator()(AVCodecParserContext* p) const { av_parser_close(p); }
+    void operator()(AVCodecParserContext* p) const { fflib::av_parser_close(p); }
 };
 // A custom AVIOContext owns its buffer separately from the context.
 struct AvioFreer {
     void operator()(AVIOContext* c) const
     {
         if (c)
-            av_freep(&c->buffer);
-        avio_context_free(&c);
+            fflib::av_freep(&c->buffer);
+        fflib::avio_context_free(&c);
     }
 };
 
@@ -60,7 +56,8 @@ private:
 
 std::string ErrorText(int code);
 
-// FFmpeg's own messages are not the product's business; silenced once.
-void SilenceLogs();
+// Loads FFmpeg if it is not yet loaded and silences its own messages (not
+// the product's business); false when the libraries are missing.
+[[nodiscard]] bool LoadFfmpeg();
 
 } // namespace audio::ffmpeg

@@ -32,13 +32,14 @@ QByteArray PcmWaveHeader(int channels, int rate, int bits, std::uint32_t dataByt
 
 QByteArray ConvertMpegToWaveImage(const QByteArray& mpegData)
 {
-    SilenceLogs();
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MP3);
-    ParserPtr parser(av_parser_init(AV_CODEC_ID_MP3));
-    CodecContextPtr ctx(codec ? avcodec_alloc_context3(codec) : nullptr);
-    FramePtr frame(av_frame_alloc());
-    PacketPtr packet(av_packet_alloc());
-    if (!parser || !ctx || !frame || !packet || avcodec_open2(ctx.get(), codec, nullptr) < 0)
+    if (!LoadFfmpeg())
+        return {};
+    const AVCodec* codec = fflib::avcodec_find_decoder(AV_CODEC_ID_MP3);
+    ParserPtr parser(fflib::av_parser_init(AV_CODEC_ID_MP3));
+    CodecContextPtr ctx(codec ? fflib::avcodec_alloc_context3(codec) : nullptr);
+    FramePtr frame(fflib::av_frame_alloc());
+    PacketPtr packet(fflib::av_packet_alloc());
+    if (!parser || !ctx || !frame || !packet || fflib::avcodec_open2(ctx.get(), codec, nullptr) < 0)
         return {};
 
     // The decoder may read a little past a packet's end: keep padding behind the data.
@@ -51,7 +52,7 @@ QByteArray ConvertMpegToWaveImage(const QByteArray& mpegData)
     PcmConverter converter;
     int channels = 0, rate = 0;
     auto drain = [&] {
-        while (avcodec_receive_frame(ctx.get(), frame.get()) == 0) {
+        while (fflib::avcodec_receive_frame(ctx.get(), frame.get()) == 0) {
             if (channels == 0) {
                 channels = frame->ch_layout.nb_channels;
                 rate = frame->sample_rate;
@@ -61,12 +62,12 @@ QByteArray ConvertMpegToWaveImage(const QByteArray& mpegData)
             int bytes;
             if (channels > 0 && converter.Convert(frame.get(), data, bytes))
                 pcm.append(reinterpret_cast<const char*>(data), bytes);
-            av_frame_unref(frame.get());
+            fflib::av_frame_unref(frame.get());
         }
     };
     bool flushed = false;
     while (!flushed) {
-        const int used = av_parser_parse2(parser.get(), ctx.get(), &packet->data, &packet->size, left > 0 ? at : nullptr,
+        const int used = fflib::av_parser_parse2(parser.get(), ctx.get(), &packet->data, &packet->size, left > 0 ? at : nullptr,
                                           left, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
         if (used < 0)
             break;
@@ -74,11 +75,11 @@ QByteArray ConvertMpegToWaveImage(const QByteArray& mpegData)
         at += used;
         left -= used;
         if (packet->size > 0) {
-            avcodec_send_packet(ctx.get(), packet.get());
+            fflib::avcodec_send_packet(ctx.get(), packet.get());
             drain();
         }
     }
-    avcodec_send_packet(ctx.get(), nullptr);
+    fflib::avcodec_send_packet(ctx.get(), nullptr);
     drain();
     if (pcm.isEmpty() || channels <= 0 || channels > 2 || rate <= 0)
         return {};

@@ -5,7 +5,7 @@ namespace audio::ffmpeg {
 PcmFormat ChooseOutputFormat(int sourceChannels, int sourceRate, AVSampleFormat decoded, bool highPrecision,
                              int channelCode)
 {
-    const bool wide = av_get_bytes_per_sample(decoded) > 2;
+    const bool wide = fflib::av_get_bytes_per_sample(decoded) > 2;
     PcmFormat f;
     f.SampleRate = sourceRate;
     switch (channelCode) {
@@ -31,22 +31,22 @@ bool PacketDecoder::Open(AVFormatContext* container, int streamIndex)
     container_ = container;
     stream_ = streamIndex;
     const AVCodecParameters* par = container->streams[streamIndex]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    const AVCodec* codec = fflib::avcodec_find_decoder(par->codec_id);
     if (!codec)
         return false;
-    codec_.reset(avcodec_alloc_context3(codec));
-    frame_.reset(av_frame_alloc());
-    packet_.reset(av_packet_alloc());
-    if (!codec_ || !frame_ || !packet_ || avcodec_parameters_to_context(codec_.get(), par) < 0)
+    codec_.reset(fflib::avcodec_alloc_context3(codec));
+    frame_.reset(fflib::av_frame_alloc());
+    packet_.reset(fflib::av_packet_alloc());
+    if (!codec_ || !frame_ || !packet_ || fflib::avcodec_parameters_to_context(codec_.get(), par) < 0)
         return false;
     codec_->pkt_timebase = container->streams[streamIndex]->time_base;
-    return avcodec_open2(codec_.get(), codec, nullptr) >= 0;
+    return fflib::avcodec_open2(codec_.get(), codec, nullptr) >= 0;
 }
 
 void PacketDecoder::Flush()
 {
     if (codec_)
-        avcodec_flush_buffers(codec_.get());
+        fflib::avcodec_flush_buffers(codec_.get());
     draining_ = false;
 }
 
@@ -56,10 +56,10 @@ bool PacketDecoder::Next(const std::uint8_t*& data, int& bytes)
     constexpr int kMaxFailures = 1000;
     int failures = 0;
     for (;;) {
-        int rc = avcodec_receive_frame(codec_.get(), frame_.get());
+        int rc = fflib::avcodec_receive_frame(codec_.get(), frame_.get());
         if (rc == 0) {
             const bool ok = converter_.Convert(frame_.get(), data, bytes);
-            av_frame_unref(frame_.get());
+            fflib::av_frame_unref(frame_.get());
             if (ok && bytes > 0)
                 return true;
             if (!ok && ++failures > kMaxFailures)
@@ -76,19 +76,19 @@ bool PacketDecoder::Next(const std::uint8_t*& data, int& bytes)
         }
         if (draining_)
             return false;
-        rc = av_read_frame(container_, packet_.get());
+        rc = fflib::av_read_frame(container_, packet_.get());
         if (rc < 0) {
             lastError_ = rc;
             draining_ = true;
-            avcodec_send_packet(codec_.get(), nullptr);
+            fflib::avcodec_send_packet(codec_.get(), nullptr);
             continue;
         }
-        if (packet_->stream_index == stream_ && avcodec_send_packet(codec_.get(), packet_.get()) < 0
+        if (packet_->stream_index == stream_ && fflib::avcodec_send_packet(codec_.get(), packet_.get()) < 0
             && ++failures > kMaxFailures) {
-            av_packet_unref(packet_.get());
+            fflib::av_packet_unref(packet_.get());
             return false;
         }
-        av_packet_unref(packet_.get());
+        fflib::av_packet_unref(packet_.get());
     }
 }
 

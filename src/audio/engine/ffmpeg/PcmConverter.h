@@ -13,7 +13,7 @@ namespace audio::ffmpeg {
 class PcmConverter {
 public:
     PcmConverter() = default;
-    ~PcmConverter() { av_channel_layout_uninit(&inLayout_); }
+    ~PcmConverter() { fflib::av_channel_layout_uninit(&inLayout_); }
     PcmConverter(const PcmConverter&) = delete;
     PcmConverter& operator=(const PcmConverter&) = delete;
 

@@ -13,12 +13,12 @@ constexpr int kIoBufferSize = 32768;
 StreamIo::StreamIo(base::Stream& stream, std::int64_t origin) : stream_(stream), origin_(origin)
 {
     stream_.Seek(origin_, base::SeekOrigin::Begin);
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+    auto* buffer = static_cast<unsigned char*>(fflib::av_malloc(kIoBufferSize));
     if (!buffer)
         throw std::bad_alloc();
-    context_.reset(avio_alloc_context(buffer, kIoBufferSize, 0, this, &StreamIo::Read, nullptr, &StreamIo::Seek));
+    context_.reset(fflib::avio_alloc_context(buffer, kIoBufferSize, 0, this, &StreamIo::Read, nullptr, &StreamIo::Seek));
     if (!context_) {
-        av_free(buffer);
+        fflib::av_free(buffer);
         throw std::bad_alloc();
     }
 }

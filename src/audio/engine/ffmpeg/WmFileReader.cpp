@@ -4,7 +4,6 @@
 #include "text/CodePage.h"
 
 extern "C" {
-#include <libavutil/dict.h>
 }
 
 #include <cstring>
@@ -112,19 +111,19 @@ bool WmFileReader::OpenContainer(base::Stream& stream, std::int64_t origin)
 {
     Protected = IsProtectedAsf(ReadHead(stream, origin));
     io_ = std::make_unique<StreamIo>(stream, origin); // moves the stream back to origin
-    AVFormatContext* ctx = avformat_alloc_context();
+    AVFormatContext* ctx = fflib::avformat_alloc_context();
     if (!ctx) {
         io_.reset();
         return false;
     }
     ctx->pb = io_->Context();
     ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (avformat_open_input(&ctx, nullptr, nullptr, nullptr) < 0) { // frees ctx on failure
+    if (fflib::avformat_open_input(&ctx, nullptr, nullptr, nullptr) < 0) { // frees ctx on failure
         io_.reset();
         return false;
     }
     container_.reset(ctx);
-    if (avformat_find_stream_info(ctx, nullptr) < 0) {
+    if (fflib::avformat_find_stream_info(ctx, nullptr) < 0) {
         container_.reset();
         io_.reset();
         return false;
@@ -134,12 +133,13 @@ bool WmFileReader::OpenContainer(base::Stream& stream, std::int64_t origin)
 
 bool WmFileReader::Open(base::Stream& stream, bool highPrecision, int channelCode)
 {
-    SilenceLogs();
     Close();
+    if (!LoadFfmpeg())
+        return false;
     if (!OpenContainer(stream, 0) && !OpenContainer(stream, 30))
         return false;
     AVFormatContext* ctx = container_.get();
-    const int index = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const int index = fflib::av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index >= 0) {
         auto decoder = std::make_unique<PacketDecoder>();
         const AVCodecParameters* par = ctx->streams[index]->codecpar;
@@ -160,7 +160,7 @@ bool WmFileReader::Open(base::Stream& stream, bool highPrecision, int channelCod
         if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0)
             Duration = ctx->duration * 10;
         else if (const AVStream* st = ctx->streams[OutputNumber]; st->duration != AV_NOPTS_VALUE && st->duration > 0)
-            Duration = av_rescale_q(st->duration, st->time_base, AVRational {1, 10000000});
+            Duration = fflib::av_rescale_q(st->duration, st->time_base, AVRational {1, 10000000});
     }
     return true;
 }
@@ -174,7 +174,7 @@ void WmFileReader::SetRange(std::int64_t start)
 {
     if (!decoder_)
         return;
-    av_seek_frame(container_.get(), -1, start / 10, AVSEEK_FLAG_BACKWARD);
+    fflib::av_seek_frame(container_.get(), -1, start / 10, AVSEEK_FLAG_BACKWARD);
     decoder_->Flush();
 }
 
@@ -183,9 +183,9 @@ QString WmFileReader::StringAttribute(const char* name) const
     if (!container_)
         return {};
     const char* key = MetadataKey(name);
-    const AVDictionaryEntry* e = av_dict_get(container_->metadata, key, nullptr, 0);
+    const AVDictionaryEntry* e = fflib::av_dict_get(container_->metadata, key, nullptr, 0);
     if (!e && OutputNumber >= 0)
-        e = av_dict_get(container_->streams[OutputNumber]->metadata, key, nullptr, 0);
+        e = fflib::av_dict_get(container_->streams[OutputNumber]->metadata, key, nullptr, 0);
     return e ? RepairLegacyText(QString::fromUtf8(e->value)) : QString();
 }
 

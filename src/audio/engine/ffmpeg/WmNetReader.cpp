@@ -5,7 +5,6 @@
 #include "audio/engine/ffmpeg/WmFileReader.h"
 
 extern "C" {
-#include <libavutil/opt.h>
 }
 
 #include <QMap>
@@ -97,7 +96,7 @@ int Interrupt(void* opaque)
 void CopyMetadata(const AVDictionary* dict, QMap<QByteArray, QString>& into)
 {
     const AVDictionaryEntry* e = nullptr;
-    while ((e = av_dict_get(dict, "", e, AV_DICT_IGNORE_SUFFIX)))
+    while ((e = fflib::av_dict_get(dict, "", e, AV_DICT_IGNORE_SUFFIX)))
         if (!into.contains(e->key))
             into.insert(e->key, QString::fromUtf8(e->value));
 }
@@ -106,7 +105,7 @@ void CopyMetadata(const AVDictionary* dict, QMap<QByteArray, QString>& into)
 void CopyIcyHeaders(AVFormatContext* ctx, QMap<QByteArray, QString>& into)
 {
     std::uint8_t* headers = nullptr;
-    if (!ctx->pb || av_opt_get(ctx->pb, "icy_metadata_headers", AV_OPT_SEARCH_CHILDREN, &headers) < 0 || !headers)
+    if (!ctx->pb || fflib::av_opt_get(ctx->pb, "icy_metadata_headers", AV_OPT_SEARCH_CHILDREN, &headers) < 0 || !headers)
         return;
     for (const QByteArray& line : QByteArray(reinterpret_cast<const char*>(headers)).split('\n')) {
         const int colon = line.indexOf(':');
@@ -119,28 +118,28 @@ void CopyIcyHeaders(AVFormatContext* ctx, QMap<QByteArray, QString>& into)
         else if (name == "icy-genre" && !into.contains("genre"))
             into.insert("genre", value);
     }
-    av_free(headers);
+    fflib::av_free(headers);
 }
 
 FormatContextPtr Connect(WmNetReader::Session& s, const QStringList& urls, const QString& proxy)
 {
     for (const QString& url : urls) {
-        AVFormatContext* c = avformat_alloc_context();
+        AVFormatContext* c = fflib::avformat_alloc_context();
         if (!c)
             return {};
         c->interrupt_callback = {&Interrupt, &s};
         AVDictionary* opts = nullptr;
-        av_dict_set(&opts, "rw_timeout", QByteArray::number(std::int64_t(s.MaxWaitMs.load()) * 1000).constData(), 0);
-        av_dict_set(&opts, "probesize", "65536", 0);
-        av_dict_set(&opts, "analyzeduration", "500000", 0);
+        fflib::av_dict_set(&opts, "rw_timeout", QByteArray::number(std::int64_t(s.MaxWaitMs.load()) * 1000).constData(), 0);
+        fflib::av_dict_set(&opts, "probesize", "65536", 0);
+        fflib::av_dict_set(&opts, "analyzeduration", "500000", 0);
         if (!proxy.isEmpty())
-            av_dict_set(&opts, "http_proxy", proxy.toUtf8().constData(), 0);
+            fflib::av_dict_set(&opts, "http_proxy", proxy.toUtf8().constData(), 0);
         s.Arm();
-        const int rc = avformat_open_input(&c, url.toUtf8().constData(), nullptr, &opts); // frees c on failure
-        av_dict_free(&opts);
+        const int rc = fflib::avformat_open_input(&c, url.toUtf8().constData(), nullptr, &opts); // frees c on failure
+        fflib::av_dict_free(&opts);
         if (rc >= 0) {
             FormatContextPtr ctx(c);
-            if (avformat_find_stream_info(c, nullptr) >= 0)
+            if (fflib::avformat_find_stream_info(c, nullptr) >= 0)
                 return ctx;
         }
         if (s.Abort)
@@ -151,7 +150,7 @@ FormatContextPtr Connect(WmNetReader::Session& s, const QStringList& urls, const
 
 void Describe(WmNetReader::Session& s, AVFormatContext* ctx)
 {
-    const int index = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const int index = fflib::av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index < 0)
         return;
     const AVCodecParameters* par = ctx->streams[index]->codecpar;
@@ -212,9 +211,9 @@ void ReadStream(std::shared_ptr<WmNetReader::Session> shared, QStringList urls, 
                     pausedNow = s.PauseRequested;
                     lock.unlock();
                     if (pausedNow)
-                        av_read_pause(ctx.get());
+                        fflib::av_read_pause(ctx.get());
                     else
-                        av_read_play(ctx.get());
+                        fflib::av_read_play(ctx.get());
                     continue;
                 }
                 if (pausedNow || s.QueuedBytes >= queueLimit) {
@@ -293,10 +292,11 @@ void WmNetReader::ResetLoggingUrlList()
 
 int WmNetReader::Open(const QString& url)
 {
-    SilenceLogs();
     Close();
+    if (!LoadFfmpeg())
+        return AVERROR(ENOSYS);
     const QStringList urls = CandidateUrls(url);
-    if (!avio_find_protocol_name(urls.first().toUtf8().constData()))
+    if (!fflib::avio_find_protocol_name(urls.first().toUtf8().constData()))
         return AVERROR_PROTOCOL_NOT_FOUND;
     session_ = std::make_shared<Session>();
     session_->MaxWaitMs = MaxWait.load();
