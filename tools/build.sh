@@ -6,5 +6,9 @@ build=${KIVORA_BUILD_DIR:-$root/build}
 "$root/tools/install-deps.sh"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+else
+  # Qt's code generator skips source files added since its last run; making
+  # it look again is cheap, as it only parses what changed.
+  find "$build" -path '*_autogen/timestamp' -delete
 fi
 cmake --build "$build" -j "$(nproc)"

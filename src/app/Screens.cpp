@@ -1,13 +1,40 @@
 #include "app/Screens.h"
 
+#include "dialogs/touch_Message.h"
+#include "dialogs/touch_MultiOptions.h"
+#include "dialogs/touch_PlayPauseStop.h"
+#include "dialogs/touch_RepeatMode.h"
+#include "dialogs/touch_TwoOptions.h"
+#include "dialogs/touch_Volume.h"
 #include "shell/MainScreen.h"
 
 Screens::Screens() = default;
-Screens::~Screens() = default;
+
+Screens::~Screens()
+{
+    frmMultiOptions = nullptr;
+    frmTouchVolume = nullptr;
+    frm2Options = nullptr;
+    frmTouchMsg = nullptr;
+    frmTouchPlayPauseStop = nullptr;
+    frmRepeatMode = nullptr;
+}
 
 void Screens::Create()
 {
     main_ = std::make_unique<TfrmKivora>();
+    multiOptions_ = std::make_unique<TfrmMultiOptions>();
+    frmMultiOptions = multiOptions_.get();
+    touchVolume_ = std::make_unique<TfrmTouchVolume>();
+    frmTouchVolume = touchVolume_.get();
+    twoOptions_ = std::make_unique<Tfrm2Options>();
+    frm2Options = twoOptions_.get();
+    touchMsg_ = std::make_unique<TfrmTouchMsg>();
+    frmTouchMsg = touchMsg_.get();
+    playPauseStop_ = std::make_unique<TfrmTouchPlayPauseStop>();
+    frmTouchPlayPauseStop = playPauseStop_.get();
+    repeatMode_ = std::make_unique<TfrmRepeatMode>(main_.get());
+    frmRepeatMode = repeatMode_.get();
 }
 
 void Screens::Start()

@@ -2,6 +2,12 @@
 #include <memory>
 
 class TfrmKivora;
+class TfrmMultiOptions;
+class TfrmTouchVolume;
+class Tfrm2Options;
+class TfrmTouchMsg;
+class TfrmTouchPlayPauseStop;
+class TfrmRepeatMode;
 
 // Every screen of the program, created once in a fixed order and kept for
 // the whole run. The main screen comes first: its creation loads the
@@ -18,4 +24,10 @@ public:
 
 private:
     std::unique_ptr<TfrmKivora> main_;
+    std::unique_ptr<TfrmMultiOptions> multiOptions_;
+    std::unique_ptr<TfrmTouchVolume> touchVolume_;
+    std::unique_ptr<Tfrm2Options> twoOptions_;
+    std::unique_ptr<TfrmTouchMsg> touchMsg_;
+    std::unique_ptr<TfrmTouchPlayPauseStop> playPauseStop_;
+    std::unique_ptr<TfrmRepeatMode> repeatMode_;
 };

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <clocale>
 #include <fontconfig/fontconfig.h>
 #include <thread>
@@ -42,7 +44,6 @@ private:
 
 int RunApplication(int argc, char** argv, const StartupHooks& hooks)
 {
-
     // A second start ends at once, silently, leaving the first undisturbed.
     SingleInstance instance;
     if (!instance.TryAcquire())
@@ -60,8 +61,12 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
     toolkit::InstallFontSubstitutions();
 
     fontConfig.join();
+    // Qt's font list is built on first use under its own lock; build it
+    // beside the screens, whose first label then finds it ready or nearly.
+    std::thread fontList([] { QFontMetrics(QFont(QStringLiteral("Tahoma"), 10, QFont::Bold)).height(); });
     Screens screens;
     screens.Create();
+    fontList.join();
     std::unique_ptr<FirstPaintWatcher> watcher;
     if (hooks.firstPainted)
         watcher = std::make_unique<FirstPaintWatcher>(*screens.Main(), hooks.firstPainted);

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace toolkit {
 
@@ -72,6 +73,13 @@ void TsLabelFX::SetShadowOffset(int pixels)
     update();
 }
 
+void TsLabelFX::SetGlowRadius(int pixels)
+{
+    glowRadius_ = qMax(0, pixels);
+    Resize();
+    update();
+}
+
 void TsLabelFX::SetAutoSize(bool on)
 {
     autoSize_ = on;
@@ -96,7 +104,7 @@ QSize TsLabelFX::TextExtent() const
 {
     const QFontMetrics fm(font());
     const int width = caption_.isEmpty() ? 0 : fm.horizontalAdvance(caption_);
-    return { width + shadowOffset_, fm.height() + shadowOffset_ };
+    return { width + shadowOffset_ + 2 * glowRadius_, fm.height() + shadowOffset_ + 2 * glowRadius_ };
 }
 
 void TsLabelFX::Resize()
@@ -121,8 +129,24 @@ void TsLabelFX::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(font());
-    const QRect area = rect().adjusted(0, 0, -shadowOffset_, -shadowOffset_);
+    const QRect area = rect().adjusted(glowRadius_, glowRadius_, -shadowOffset_ - glowRadius_,
+                                       -shadowOffset_ - glowRadius_);
     const int flags = static_cast<int>(alignment_) | Qt::TextSingleLine;
+    if (glowRadius_ > 0) {
+        // The letters' outline, widened: a soft outer ring and a firmer inner one.
+        const QFontMetrics fm(font());
+        const QRect box = fm.boundingRect(area, flags, caption_);
+        QPainterPath path;
+        path.addText(QPointF(box.left(), box.top() + fm.ascent()), font(), caption_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        QColor outer = shadowColor_;
+        outer.setAlpha(shadowColor_.alpha() / 3);
+        p.setPen(QPen(outer, 2.0 * glowRadius_ + 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(path);
+        p.setPen(QPen(shadowColor_, 2.0 * glowRadius_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(path);
+    }
     if (shadowOffset_ > 0) {
         // A soft shadow: the offset copy, with a fainter halo one pixel around it.
         QColor halo = shadowColor_;

@@ -25,6 +25,9 @@ public:
     void SetShadowColor(const QColor& color);
     // Offset of the shadow in pixels; 0 draws no shadow.
     void SetShadowOffset(int pixels);
+    // A halo of the shadow colour all around the letters, so that dark text
+    // stays legible on a dark ground; 0 (the default) draws none.
+    void SetGlowRadius(int pixels);
 
     void SetAutoSize(bool on);
     // Alignment of the text inside a label whose size is fixed.
@@ -52,6 +55,7 @@ private:
     QColor textColor_ = Qt::black;
     QColor shadowColor_ = QColor(192, 192, 192);
     int shadowOffset_ = 2;
+    int glowRadius_ = 0;
     bool autoSize_ = true;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
 };

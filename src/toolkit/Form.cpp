@@ -31,27 +31,40 @@ void Form::ShowModal()
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     loop_ = &loop;
+    closeRequested_ = false;
+    activationSeen_ = false;
     show();
     raise();
     activateWindow();
-    // Platforms without window activation (offscreen) never send
-    // WindowActivate; lay the window out once ourselves then.
-    if (!isActiveWindow())
+    // Most platforms activate a shown window later, some never do (and a
+    // window that was active when it was hidden is not activated again):
+    // unless the activation came already, lay the window out now, and let
+    // the one that may still arrive belong to this same showing.
+    if (!activationSeen_) {
+        activatedByShow_ = true;
         FormActivate();
-    loop.exec(QEventLoop::DialogExec);
+    }
+    // A dialog may close itself while it lays itself out; an exit asked for
+    // before exec() would be forgotten by it.
+    if (!closeRequested_)
+        loop.exec(QEventLoop::DialogExec);
     loop_ = nullptr;
+    activatedByShow_ = false;
     hide();
     setWindowModality(Qt::NonModal);
     if (previousActive_ && previousActive_->isVisible()) {
         previousActive_->activateWindow();
-        if (auto* owner = qobject_cast<Form*>(previousActive_.data()); owner && !owner->isActiveWindow())
+        if (auto* owner = qobject_cast<Form*>(previousActive_.data()); owner && !owner->isActiveWindow()) {
+            owner->activatedByShow_ = true;
             owner->FormActivate();
+        }
     }
 }
 
 void Form::Close()
 {
     hide();
+    closeRequested_ = true;
     if (loop_)
         loop_->exit(0);
 }
@@ -78,8 +91,20 @@ void Form::PressKey(int virtualKey, Qt::KeyboardModifiers shift)
 bool Form::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate) {
-        FormActivate();
-        Q_EMIT Activated();
+        // An activation can arrive after a quick key already closed the
+        // window; laying it out then would show it again outside its loop.
+        if (!isVisible()) {
+            activatedByShow_ = false;
+        } else {
+            if (activatedByShow_)
+                activatedByShow_ = false;
+            else
+                FormActivate();
+            activationSeen_ = true;
+            Q_EMIT Activated();
+        }
+    } else if (e->type() == QEvent::WindowDeactivate) {
+        activatedByShow_ = false;
     }
     return QWidget::event(e);
 }

@@ -47,6 +47,12 @@ protected:
 
 private:
     QEventLoop* loop_ = nullptr;
+    // Close() called before the modal loop started (from FormActivate).
+    bool closeRequested_ = false;
+    // ShowModal() laid the window out itself because the platform activates
+    // windows later; the activation that then arrives is the same showing.
+    bool activatedByShow_ = false;
+    bool activationSeen_ = false;
     QPointer<QWidget> previousActive_;
     int alpha_ = 255;
 };

@@ -80,3 +80,20 @@ TEST_F(ProgramStart, FirstStartWritesDefaultsAndASecondStartLeavesAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// Decoding and video libraries are opened when first used; linking them
+// would make every start load a hundred more libraries.
+TEST(ProgramBinary, LinksNoDecodingOrVideoLibraries)
+{
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), { QStringLiteral("-d"), QStringLiteral(KIVORA_BINARY) });
+    ASSERT_TRUE(readelf.waitForFinished(10000));
+    const QByteArray dynamic = readelf.readAllStandardOutput();
+    ASSERT_TRUE(dynamic.contains("libQt6Widgets")) << dynamic.constData();
+    for (const char* lib : { "libavcodec", "libavformat", "libavutil", "libswresample", "libmpv" })
+        EXPECT_FALSE(dynamic.contains(lib)) << lib;
+}
+
+} // namespace

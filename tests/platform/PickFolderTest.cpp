@@ -41,8 +41,9 @@ TEST(PickFolder, FoldersOnlyAndEmptyWhenCancelled)
     EXPECT_EQ(shownTitle, QString::fromUtf8("음악 폴더를 선택하세요"));
 
     WhenDialogShows([&](QFileDialog& d) {
+        // With nothing selected, OK chooses the folder that is open; selecting
+        // an entry instead races the dialog's background folder listing.
         d.setDirectory(dir.path());
-        d.selectFile(dir.path());
         static_cast<QDialog&>(d).accept(); // as the OK button would
     });
     EXPECT_EQ(PickFolder(QStringLiteral("choose")), dir.path());

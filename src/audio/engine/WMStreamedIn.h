@@ -1,0 +1,62 @@
+#pragma once
+#include "audio/engine/AuTaggedFileIn.h"
+#include "audio/engine/Component.h"
+#include "audio/engine/ffmpeg/WmNetReader.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+namespace audio {
+
+// A network audio stream (the internet radio): HTTP and HTTPS streams,
+// Icecast/Shoutcast, HLS, and MMS where FFmpeg offers it. FileName is the URL.
+class TWMStreamedIn : public TAuTaggedFileIn {
+public:
+    TWMStreamedIn();
+    ~TWMStreamedIn() override;
+
+    void OpenFile() override;
+    void CloseFile() override;
+    void FetchData(std::uint8_t*& Buffer, std::uint32_t& Bytes) override;
+    // A stream cannot be repositioned.
+    bool SeekSample(std::int64_t& Sample) override;
+    // The length in seconds the last connection reported, without connecting.
+    int TotalTime() override;
+    void PauseInput() override;
+    void ResumeInput() override;
+
+    // Connects (up to MaxWaitMilliseconds), then tells whether audio was found.
+    bool Valid();
+    TId3v2Tags& Id3v2Tags();
+
+    std::uint16_t BufferingTime() const { return FBufferingTime; }
+    // Accepts 1 to 60 seconds; other values are ignored.
+    void SetBufferingTime(std::uint16_t Value);
+
+    std::unique_ptr<ffmpeg::WmNetReader> Net;
+    std::uint32_t Bitrate = 0;
+    float StretchFactor = 1.0f;
+    bool EnableHTTP = false;
+    bool EnableTCP = false;
+    bool EnableUDP = false;
+    std::uint32_t MaxWaitMilliseconds = 10000;
+    QString ProxyProtocol = "http";
+    QString ProxyHost;
+    std::uint32_t ProxyPort = 0;
+    QString LoggingURL;
+    TStreamedAudioEvent OnStreamOpened;
+    TStreamedAudioEvent OnStartedPlaying;
+    // The first data of this connection has not been handed out yet.
+    std::atomic<bool> StartedPending {false};
+
+private:
+    void OpenNetworkReader();
+
+    std::uint16_t FBufferingTime = 2;
+    // The last connection's length, kept after it closes.
+    std::int64_t DurationSeconds_ = 0;
+};
+
+} // namespace audio

@@ -1,0 +1,64 @@
+#include "dialogs/touch_Message.h"
+
+#include "dialogs/DialogLayout.h"
+#include "dialogs/DialogStyle.h"
+#include "platform/VirtualKeys.h"
+#include "toolkit/Colors.h"
+
+TTouchMSG TouchMsg;
+TfrmTouchMsg* frmTouchMsg = nullptr;
+
+namespace {
+
+// The button text's own size: a label 32 pixels high.
+constexpr int kButtonTextPixels = 26;
+
+} // namespace
+
+TfrmTouchMsg::TfrmTouchMsg(QWidget* parent) : Form(parent)
+{
+    setWindowTitle(QString::fromUtf8("나리온"));
+    shpBack = new toolkit::TShape(toolkit::TShape::Kind::Rectangle, this);
+    sLabelFXMsg = dialogs::MakeMessageLabel(this);
+    shp = new toolkit::TShape(toolkit::TShape::Kind::RoundRect, this);
+    shp->resize(dialogs::MessageButtonSize);
+    shp->SetBrushColor(Qt::white);
+    sLabelFXOK = dialogs::MakeOptionLabel(this);
+    sLabelFXOK->SetPixelSize(kButtonTextPixels);
+    connect(sLabelFXOK, &toolkit::TsLabelFX::MouseUp, this, &TfrmTouchMsg::sLabelFXOKMouseUp);
+}
+
+void TfrmTouchMsg::FormActivate()
+{
+    TouchMsg.Margin = dialogs::MessageMargin;
+    const QColor menu = toolkit::FromColorRef(TouchMsg.MenuColor);
+    dialogs::SetFormColor(*this, menu);
+    shpBack->SetBrushColor(menu);
+    shp->SetPenColor(menu);
+
+    sLabelFXMsg->SetCaption(TouchMsg.Message);
+    dialogs::SetMessageColors(*sLabelFXMsg, dialogs::MessageTextIsBlack(TouchMsg.MenuColor));
+    dialogs::SetDialogFont(*sLabelFXMsg, TouchMsg.FontName, TouchMsg.FontSize);
+    sLabelFXOK->SetCaption(TouchMsg.OKText);
+    sLabelFXOK->SetFontFace(TouchMsg.FontName);
+
+    const auto g = dialogs::LayoutTouchMsg(sLabelFXMsg->size(), sLabelFXOK->size(), TouchMsg.MonitorLeft,
+                                           TouchMsg.MonitorWidth, TouchMsg.MonitorHeight);
+    resize(g.form);
+    move(g.formPos);
+    shpBack->setGeometry(rect());
+    sLabelFXMsg->move(g.message);
+    shp->move(g.button);
+    sLabelFXOK->move(g.buttonText);
+
+    dialogs::ApplyAlpha(*this, TouchMsg.Alpha);
+    show();
+}
+
+void TfrmTouchMsg::FormKeyDown(int& key, Qt::KeyboardModifiers)
+{
+    if (key == vk::Return || key == vk::Escape)
+        Close();
+}
+
+void TfrmTouchMsg::sLabelFXOKMouseUp() { Close(); }

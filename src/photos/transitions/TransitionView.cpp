@@ -1,0 +1,723 @@
+#include "photos/transitions/TransitionView.h"
+
+#include "photos/transitions/Blit.h"
+#include "photos/transitions/MulDiv.h"
+#include "photos/transitions/TransitionEffects.h"
+
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QEventLoop>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace photos {
+namespace {
+
+std::int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+QImage NewBitmap(int w, int h) { return QImage(std::max(w, 0), std::max(h, 0), QImage::Format_RGB32); }
+
+void CopyBitmap(QImage& dst, const QImage& src)
+{
+    if (dst.size() != src.size() || dst.format() != src.format()) {
+        dst = src.copy();
+        return;
+    }
+    if (src.sizeInBytes() > 0)
+        std::memcpy(dst.bits(), src.constBits(), static_cast<std::size_t>(src.sizeInBytes()));
+}
+
+// The period limits of our frame timer, in milliseconds.
+constexpr int kShortestPeriod = 1;
+constexpr int kLongestPeriod = 1000000;
+
+} // namespace
+
+QRect CalculatePicRect(QSize client, QSize picture, int frameWidth, bool center, bool stretch, bool proportional)
+{
+    const int cw = client.width() - 2 * frameWidth, ch = client.height() - 2 * frameWidth;
+    int w = picture.width(), h = picture.height();
+    if (proportional && w > 0 && h > 0 && (stretch || cw < w || ch < h)) {
+        if (static_cast<double>(ch) / h > static_cast<double>(cw) / w) {
+            h = MulDiv(h, cw, w);
+            w = cw;
+        } else {
+            w = MulDiv(w, ch, h);
+            h = ch;
+        }
+    } else if (stretch) {
+        w = cw;
+        h = ch;
+    }
+    QRect r(0, 0, w, h);
+    if (center)
+        r.translate(frameWidth + (cw - w) / 2, frameWidth + (ch - h) / 2);
+    else
+        r.translate(frameWidth, frameWidth);
+    return r;
+}
+
+TCustomTransitionView::TCustomTransitionView(QWidget* parent)
+    : QWidget(parent), frameColor_(180, 180, 180)
+{
+    // Opaque: the control paints every pixel itself.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    resize(100, 100);
+    picture_.OnChange = [this] { PictureChanged(); };
+    bgPicture_.OnChange = [this] { BgPictureChanged(); };
+}
+
+TCustomTransitionView::~TCustomTransitionView()
+{
+    destroying_ = true;
+    Stop();
+    frameTimer_.Stop();
+    picture_.OnChange = nullptr;
+    bgPicture_.OnChange = nullptr;
+}
+
+QRect TCustomTransitionView::PicRect() const
+{
+    std::lock_guard guard(lock_);
+    return picRect_;
+}
+
+QRect TCustomTransitionView::ImageRect() const
+{
+    std::lock_guard guard(lock_);
+    return imageRect_;
+}
+
+QImage TCustomTransitionView::ScreenBitmap() const
+{
+    std::lock_guard guard(lock_);
+    return screen_.copy();
+}
+
+// ---- properties -----------------------------------------------------------
+
+void TCustomTransitionView::SetBgMode(TBackgroundMode mode)
+{
+    if (bgMode_ == mode)
+        return;
+    bgMode_ = mode;
+    if (!bgPicture_.IsEmpty()) {
+        std::lock_guard guard(lock_);
+        if (oldIsBackground_ && !old_.isNull())
+            RenderBackground();
+    }
+    update();
+}
+
+void TCustomTransitionView::SetCenter(bool on)
+{
+    if (center_ != on) {
+        center_ = on;
+        LayoutChanged();
+    }
+}
+
+void TCustomTransitionView::SetStretch(bool on)
+{
+    if (stretch_ != on) {
+        stretch_ = on;
+        LayoutChanged();
+    }
+}
+
+void TCustomTransitionView::SetProportional(bool on)
+{
+    if (proportional_ != on) {
+        proportional_ = on;
+        LayoutChanged();
+    }
+}
+
+void TCustomTransitionView::SetFrameWidth(int width)
+{
+    width = std::max(0, width);
+    if (frameWidth_ != width) {
+        frameWidth_ = width;
+        ApplyAutoSize();
+        LayoutChanged();
+    }
+}
+
+void TCustomTransitionView::SetFrameColor(const QColor& color)
+{
+    if (frameColor_ != color) {
+        frameColor_ = color;
+        if (frameWidth_ > 0)
+            update();
+    }
+}
+
+QColor TCustomTransitionView::Color() const
+{
+    return parentColor_ ? palette().color(QPalette::Window) : color_;
+}
+
+void TCustomTransitionView::SetColor(const QColor& color)
+{
+    color_ = color;
+    parentColor_ = false;
+    update();
+}
+
+void TCustomTransitionView::SetParentColor(bool follow)
+{
+    parentColor_ = follow;
+    update();
+}
+
+void TCustomTransitionView::SetManual(bool on)
+{
+    if (manual_.load() == on)
+        return;
+    manual_ = on;
+    StopFrameTimer();
+    if (!busy_.load())
+        progress_ = reverse_.load() ? 100 : 0;
+    else if (!on)
+        Animate();
+}
+
+void TCustomTransitionView::SetStyle(TShowStyle style)
+{
+    if (style < 0 || style > kEffectCount || style == style_.load())
+        return;
+    style_ = style;
+    if (busy_.load() && manual_.load()) {
+        {
+            std::lock_guard guard(lock_);
+            UpdateDisplay();
+        }
+        repaint(PicRect());
+    }
+}
+
+QString TCustomTransitionView::StyleName() const { return StyleNameOf(style_.load()); }
+
+void TCustomTransitionView::SetStyleName(const QString& name)
+{
+    const int style = StyleByName(name);
+    if (style >= 0)
+        SetStyle(style);
+}
+
+void TCustomTransitionView::SetStep(int step)
+{
+    // 100 would finish in one frame; the largest step kept is 99.
+    step_ = step == 0 ? 1 : step > 100 ? 99 : std::clamp(step, 1, 65535);
+}
+
+void TCustomTransitionView::SetDelay(int ms) { delay_ = std::clamp(ms, 0, 65535); }
+
+void TCustomTransitionView::SetAutoSize(bool on)
+{
+    if (autoSize_ != on) {
+        autoSize_ = on;
+        ApplyAutoSize();
+    }
+}
+
+void TCustomTransitionView::SetAlign(TAlign align)
+{
+    align_ = align;
+    if (alignedTo_)
+        alignedTo_->removeEventFilter(this);
+    alignedTo_ = align == alNone ? nullptr : parentWidget();
+    if (alignedTo_)
+        alignedTo_->installEventFilter(this);
+    ApplyAlign();
+    ApplyAutoSize();
+}
+
+void TCustomTransitionView::ApplyAlign()
+{
+    QWidget* p = alignedTo_;
+    if (!p)
+        return;
+    const QRect area = p->rect();
+    switch (align_) {
+    case alNone: break;
+    case alTop: setGeometry(0, 0, area.width(), height()); break;
+    case alBottom: setGeometry(0, area.height() - height(), area.width(), height()); break;
+    case alLeft: setGeometry(0, 0, width(), area.height()); break;
+    case alRight: setGeometry(area.width() - width(), 0, width(), area.height()); break;
+    case alClient: setGeometry(area); break;
+    }
+}
+
+void TCustomTransitionView::ApplyAutoSize()
+{
+    if (!autoSize_ || picture_.IsEmpty() || align_ == alClient)
+        return;
+    int w = width(), h = height();
+    if (align_ != alTop && align_ != alBottom)
+        w = picture_.Width() + 2 * frameWidth_;
+    if (align_ != alLeft && align_ != alRight)
+        h = picture_.Height() + 2 * frameWidth_;
+    resize(w, h);
+    ApplyAlign();
+}
+
+bool TCustomTransitionView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == alignedTo_ && event->type() == QEvent::Resize)
+        ApplyAlign();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TCustomTransitionView::PictureChanged()
+{
+    ApplyAutoSize();
+    DoChange();
+}
+
+void TCustomTransitionView::BgPictureChanged()
+{
+    if (bgMode_ == bmNone)
+        return;
+    {
+        std::lock_guard guard(lock_);
+        if (oldIsBackground_ && !old_.isNull())
+            RenderBackground();
+    }
+    update();
+}
+
+void TCustomTransitionView::LayoutChanged()
+{
+    bool shown;
+    {
+        std::lock_guard guard(lock_);
+        CalculatePictureRect();
+        shown = !screen_.isNull();
+    }
+    if (shown)
+        update();
+}
+
+void TCustomTransitionView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutChanged();
+}
+
+void TCustomTransitionView::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    if (OnMouseEnter)
+        OnMouseEnter(this);
+}
+
+void TCustomTransitionView::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    if (OnMouseLeave)
+        OnMouseLeave(this);
+}
+
+// ---- events ---------------------------------------------------------------
+
+void TCustomTransitionView::DoChange()
+{
+    if (OnChange)
+        OnChange(this);
+}
+void TCustomTransitionView::DoProgress()
+{
+    if (OnProgress)
+        OnProgress(this);
+}
+void TCustomTransitionView::DoCustomDraw(QImage& picture, QImage& screen)
+{
+    if (OnCustomDraw)
+        OnCustomDraw(this, picture, screen);
+}
+void TCustomTransitionView::DoBeforeNewFrame(QImage& picture, QImage& screen)
+{
+    if (OnBeforeNewFrame)
+        OnBeforeNewFrame(this, picture, screen);
+}
+void TCustomTransitionView::DoAfterNewFrame(QImage& picture, QImage& screen)
+{
+    if (OnAfterNewFrame)
+        OnAfterNewFrame(this, picture, screen);
+}
+void TCustomTransitionView::DoComplete()
+{
+    if (OnComplete)
+        OnComplete(this);
+}
+void TCustomTransitionView::DoStart(QImage& picture, QImage& old)
+{
+    if (OnStart)
+        OnStart(this, picture, old);
+}
+void TCustomTransitionView::DoStop()
+{
+    if (OnStop)
+        OnStop(this);
+}
+
+// ---- running a transition -------------------------------------------------
+
+void TCustomTransitionView::Execute()
+{
+    if (picture_.IsEmpty() || busy_.load())
+        return;
+    busy_ = true;
+    ++generation_;
+    try {
+        Prepare();
+        if (!manual_.load() && !stopping_.load())
+            Animate();
+    } catch (...) {
+        StopFrameTimer();
+        {
+            std::lock_guard guard(lock_);
+            old_ = QImage();
+            pictureBitmap_ = QImage();
+        }
+        busy_ = false;
+        throw;
+    }
+}
+
+void TCustomTransitionView::Prepare()
+{
+    std::lock_guard guard(lock_);
+    const int W = picture_.Width(), H = picture_.Height();
+    if (!overDraw_ || screen_.isNull() || screen_.size() != QSize(W, H)) {
+        oldIsBackground_ = true;
+        old_ = NewBitmap(W, H);
+    } else {
+        oldIsBackground_ = false;
+        old_ = screen_.copy();
+    }
+    pictureBitmap_ = NewBitmap(W, H);
+    pictureBitmap_.fill(Color());
+    {
+        QPainter p(&pictureBitmap_);
+        p.drawImage(0, 0, picture_.Graphic());
+    }
+    if (screen_.size() != QSize(W, H) || screen_.format() != QImage::Format_RGB32)
+        screen_ = NewBitmap(W, H);
+    imageRect_ = QRect(0, 0, W, H);
+    CalculatePictureRect();
+    CopyBitmap(screen_, old_);
+    progress_ = reverse_.load() ? 100 : 0;
+    repaint();
+    DoStart(pictureBitmap_, old_);
+}
+
+void TCustomTransitionView::CalculatePictureRect()
+{
+    std::lock_guard guard(lock_);
+    picRect_ = CalculatePicRect(size(), imageRect_.size(), frameWidth_, center_, stretch_, proportional_);
+    if (oldIsBackground_ && !old_.isNull())
+        RenderBackground();
+}
+
+void TCustomTransitionView::RenderBackground()
+{
+    std::lock_guard guard(lock_);
+    // The background under PicRect, scaled to the picture's own size.
+    QImage under = NewBitmap(picRect_.width(), picRect_.height());
+    if (!under.isNull()) {
+        QPainter p(&under);
+        p.translate(-picRect_.topLeft());
+        PaintBackground(p, rect());
+    }
+    if (under.isNull() || under.width() == 0 || under.height() == 0)
+        old_.fill(Color());
+    else
+        blit::Stretch(old_, imageRect_, under, under.rect());
+    if (busy_.load() && manual_.load() && !stopping_.load())
+        UpdateDisplay();
+}
+
+void TCustomTransitionView::UpdateDisplay()
+{
+    std::lock_guard guard(lock_);
+    if (old_.isNull() || pictureBitmap_.isNull())
+        return;
+    CopyBitmap(screen_, old_);
+    DoBeforeNewFrame(pictureBitmap_, screen_);
+    const int progress = progress_.load();
+    if (progress >= 100) {
+        CopyBitmap(screen_, pictureBitmap_);
+    } else if (progress != 0) {
+        const int style = style_.load();
+        if (style != 0) {
+            const int W = imageRect_.width(), H = imageRect_.height();
+            int X = 0, Y = 0;
+            ProgressExtents(W, H, progress, X, Y);
+            if (const TTransitionEffect* effect = TransitionEffect(style))
+                effect->proc(TEffectArgs{screen_, pictureBitmap_, W, H, X, Y, progress});
+        } else {
+            DoCustomDraw(pictureBitmap_, screen_);
+        }
+    }
+    DoAfterNewFrame(pictureBitmap_, screen_);
+}
+
+void TCustomTransitionView::SetProgress(int value)
+{
+    value = std::clamp(value, 0, 100);
+    if (!busy_.load() || value == progress_.load())
+        return;
+    progress_ = value;
+    QRect target;
+    {
+        std::lock_guard guard(lock_);
+        UpdateDisplay();
+        target = picRect_;
+    }
+    const bool onUiThread = QThread::currentThread() == thread();
+    if (onUiThread) {
+        // The finished frame goes straight to the window; no second paint.
+        if (isVisible())
+            repaint(target);
+    } else {
+        const unsigned gen = generation_.load();
+        PostToUi([this, gen, target] {
+            if (gen == generation_.load())
+                update(target);
+        });
+    }
+    if (threaded_ && !manual_.load() && !onUiThread) {
+        const unsigned gen = generation_.load();
+        PostToUi([this, gen] {
+            if (gen == generation_.load())
+                DoProgress();
+        });
+    } else {
+        DoProgress();
+    }
+}
+
+void TCustomTransitionView::PostToUi(std::function<void()> call)
+{
+    // Our own queue under our own lock, so the hand-over is visible to race
+    // checkers; Qt's queue only carries the wake-up.
+    {
+        std::lock_guard guard(postedLock_);
+        posted_.push_back(std::move(call));
+    }
+    QMetaObject::invokeMethod(this, "RunPosted", Qt::QueuedConnection);
+}
+
+void TCustomTransitionView::RunPosted()
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard guard(postedLock_);
+        calls.swap(posted_);
+    }
+    for (auto& call : calls)
+        call();
+}
+
+bool TCustomTransitionView::NextStep()
+{
+    const std::int64_t now = NowMs();
+    int delta = step_.load();
+    if (exactTiming_.load())
+        delta = MulDiv(delta, static_cast<int>(now - lastTime_), std::max(1, delay_.load()));
+    lastTime_ = now;
+    const int p = progress_.load();
+    if (reverse_.load()) {
+        SetProgress(p > delta ? p - delta : 0);
+        return progress_.load() != 0;
+    }
+    SetProgress(p < 100 - delta ? p + delta : 100);
+    return progress_.load() != 100;
+}
+
+void TCustomTransitionView::Animate()
+{
+    lastTime_ = NowMs();
+    if (threaded_) {
+        StartFrameTimer();
+        return;
+    }
+    const unsigned gen = generation_.load();
+    for (;;) {
+        const bool more = NextStep();
+        if (!more || manual_.load() || stopping_.load() || !busy_.load() || gen != generation_.load())
+            break;
+        // Wait for the next frame while the window keeps handling messages;
+        // Stop or a new Execute from a handler ends the wait early.
+        QEventLoop wait;
+        frameWait_ = &wait;
+        QTimer::singleShot(delay_.load(), Qt::PreciseTimer, &wait, &QEventLoop::quit);
+        wait.exec();
+        frameWait_ = nullptr;
+        if (manual_.load() || stopping_.load() || !busy_.load() || gen != generation_.load())
+            break;
+    }
+    if (gen == generation_.load() && busy_.load() && (stopping_.load() || !manual_.load()))
+        Finish();
+}
+
+void TCustomTransitionView::StartFrameTimer()
+{
+    if (frameTimer_.Running())
+        return;
+    int delay = std::min(delay_.load(), kLongestPeriod);
+    timerResolution_ = std::max(delay / 10, kShortestPeriod);
+    delay = std::max(delay, kShortestPeriod);
+    delay_ = delay;
+    const unsigned gen = generation_.load();
+    frameTimer_.Start(delay, [this, gen] {
+        if (NextStep())
+            return true;
+        PostToUi([this, gen] {
+            if (gen == generation_.load() && busy_.load()) {
+                StopFrameTimer();
+                Finish();
+            }
+        });
+        return false;
+    });
+}
+
+void TCustomTransitionView::StopFrameTimer()
+{
+    frameTimer_.Stop();
+    // Let a frame being drawn on the timer thread complete first.
+    std::lock_guard guard(lock_);
+}
+
+void TCustomTransitionView::Finish()
+{
+    busy_ = false;
+    {
+        std::lock_guard guard(lock_);
+        pictureBitmap_ = QImage();
+        old_ = QImage();
+    }
+    if (destroying_)
+        return;
+    if (!stopping_.load())
+        DoComplete();
+    DoStop();
+}
+
+void TCustomTransitionView::Stop()
+{
+    if (!busy_.load() || stopping_.load())
+        return;
+    stopping_ = true;
+    struct Reset {
+        std::atomic<bool>& flag;
+        ~Reset() { flag = false; }
+    } reset{stopping_};
+    StopFrameTimer();
+    if (frameWait_)
+        frameWait_->quit();
+    Finish();
+}
+
+void TCustomTransitionView::Clear()
+{
+    {
+        std::lock_guard guard(lock_);
+        if (busy_.load() || screen_.isNull())
+            return;
+        screen_ = QImage();
+        picRect_ = QRect();
+        imageRect_ = QRect();
+    }
+    update();
+}
+
+// ---- painting -------------------------------------------------------------
+
+void TCustomTransitionView::PaintBackground(QPainter& canvas, const QRect& r)
+{
+    const QRect visible = canvas.hasClipping() ? canvas.clipBoundingRect().toAlignedRect() : r;
+    if (!r.intersects(visible) && canvas.hasClipping())
+        return;
+    const QImage& bg = bgPicture_.Graphic();
+    const TBackgroundMode mode = bgPicture_.IsEmpty() ? bmNone : bgMode_;
+    switch (mode) {
+    case bmTiled: {
+        canvas.save();
+        canvas.setClipRect(r, Qt::IntersectClip);
+        const QRect area = canvas.clipBoundingRect().toAlignedRect().intersected(r);
+        const int tw = bg.width(), th = bg.height();
+        // Step whole tiles back from R's corner to the first visible one.
+        const int x0 = r.left() + (area.left() - r.left()) / tw * tw;
+        const int y0 = r.top() + (area.top() - r.top()) / th * th;
+        for (int y = y0; y <= area.bottom(); y += th)
+            for (int x = x0; x <= area.right(); x += tw)
+                canvas.drawImage(x, y, bg);
+        canvas.restore();
+        break;
+    }
+    case bmStretched:
+        canvas.drawImage(r, bg);
+        break;
+    case bmCentered: {
+        const QRect placed(r.left() + (r.width() - bg.width()) / 2, r.top() + (r.height() - bg.height()) / 2,
+                           bg.width(), bg.height());
+        canvas.save();
+        canvas.setClipRect(r, Qt::IntersectClip);
+        canvas.drawImage(placed.topLeft(), bg);
+        canvas.setClipRegion(QRegion(r).subtracted(QRegion(placed)), Qt::IntersectClip);
+        canvas.fillRect(r, Color());
+        canvas.restore();
+        break;
+    }
+    case bmNone:
+        canvas.fillRect(r, Color());
+        break;
+    }
+}
+
+void TCustomTransitionView::PaintImage(QPainter& canvas)
+{
+    std::lock_guard guard(lock_);
+    if (screen_.isNull()) {
+        PaintBackground(canvas, rect());
+        return;
+    }
+    if (picRect_.intersects(rect()))
+        canvas.drawImage(picRect_, screen_, imageRect_);
+    const QRect framed = picRect_.adjusted(-frameWidth_, -frameWidth_, frameWidth_, frameWidth_);
+    if (frameWidth_ > 0) {
+        const QRegion ring = QRegion(framed).subtracted(QRegion(picRect_));
+        for (const QRect& band : ring)
+            canvas.fillRect(band, frameColor_);
+    }
+    canvas.save();
+    canvas.setClipRegion(QRegion(rect()).subtracted(QRegion(framed)));
+    PaintBackground(canvas, rect());
+    canvas.restore();
+}
+
+void TCustomTransitionView::paintEvent(QPaintEvent* event)
+{
+    std::lock_guard guard(lock_);
+    QPainter p(this);
+    if (!screen_.isNull() && picRect_.contains(event->rect()))
+        p.drawImage(picRect_, screen_, imageRect_);
+    else
+        PaintImage(p);
+}
+
+} // namespace photos

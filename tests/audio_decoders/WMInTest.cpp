@@ -1,0 +1,236 @@
+// The compressed-file inputs on files FFmpeg's encoders made: length, tags in
+// Korean, reopening, protection, damaged and shifted files.
+#include "DecoderFixtures.h"
+
+#include "audio/engine/AuException.h"
+#include "audio/engine/WMIn.h"
+#include "text/CodePage.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using audio::TMP3In;
+using audio::TWMIn;
+using namespace fixtures;
+
+const QString kTitle = QString::fromUtf8("봄날의 노래");
+const QString kArtist = QString::fromUtf8("나리온 밴드");
+
+QString Mp3(const QString& name, const QStringList& extra = {}, int channels = 2, double seconds = 3.0)
+{
+    return Encode(name, channels, 44100, seconds, QStringList {"-c:a", "libmp3lame", "-b:a", "128k"} + extra);
+}
+
+QString Wma(const QString& name, const QStringList& extra = {})
+{
+    return Encode(name, 2, 44100, 3.0, QStringList {"-c:a", "wmav2", "-b:a", "64k"} + extra);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+QString WriteFile(const QString& name, const QByteArray& bytes)
+{
+    QFile f(TempPath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName();
+}
+
+std::unique_ptr<TWMIn> MakeInput(bool mp3)
+{
+    return mp3 ? std::make_unique<TMP3In>() : std::make_unique<TWMIn>();
+}
+
+struct TaggedCase {
+    const char* What;
+    bool IsMp3;
+    QStringList Args;
+    QString Title, Artist;
+};
+
+TEST(WMIn, DecodesToLengthAndReportsTitleAndArtist)
+{
+    const QStringList tags {"-metadata", "title=" + kTitle, "-metadata", "artist=" + kArtist,
+                            "-metadata", "album=Album", "-metadata", "date=2011", "-metadata", "track=3/12"};
+    const TaggedCase cases[] = {
+        {"mp3_v23", true, QStringList {"-id3v2_version", "3"} + tags, kTitle, kArtist},
+        {"mp3_v24", true, QStringList {"-id3v2_version", "4"} + tags, kTitle, kArtist},
+        {"wma", false, tags, kTitle, kArtist},
+        {"wma_untitled", false, {}, "", ""},
+    };
+    for (const TaggedCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString path = c.IsMp3 ? Mp3(QString(c.What) + ".mp3", c.Args) : Wma(QString(c.What) + ".wma", c.Args);
+        ASSERT_FALSE(path.isEmpty());
+        auto in = MakeInput(c.IsMp3);
+        in->SetFileName(path);
+        EXPECT_EQ(in->Id3v2Tags().Title(), c.Title);
+        EXPECT_EQ(in->Id3v2Tags().Artist(), c.Artist);
+        EXPECT_EQ(in->CommonTags().Title(), c.Title);
+        if (!c.Title.isEmpty()) {
+            EXPECT_EQ(in->Id3v2Tags().Album(), "Album");
+            EXPECT_EQ(in->Id3v2Tags().Year(), "2011");
+            EXPECT_EQ(in->Id3v2Tags().Track(), "3/12");
+        }
+        EXPECT_TRUE(in->Playable);
+        EXPECT_EQ(in->Channels(), 2u);
+        EXPECT_EQ(in->SampleRate(), 44100u);
+        EXPECT_EQ(in->BitsPerSample(), 16u);
+        EXPECT_EQ(in->TotalTime(), 3);
+        const std::int64_t runtimeFrames = static_cast<std::int64_t>(in->DurationCs / 100.0 * 44100);
+        EXPECT_EQ(in->TotalSamples(), runtimeFrames + (c.IsMp3 ? 14700 : 0));
+
+        const QByteArray pcm = ReadAll(*in);
+        const std::int64_t frames = pcm.size() / 4;
+        // Three seconds, give or take the codecs' frame of delay and padding.
+        EXPECT_GE(frames, 3 * 44100 - 2048);
+        EXPECT_LE(frames, 3 * 44100 + 3 * 2048);
+        EXPECT_LE(MaxSampleDifference(pcm, OracleDecodeS16(path).left(pcm.size())), 1);
+    }
+}
+
+TEST(WMIn, LegacyCodePageTitlesReadAsKorean)
+{
+    // An ID3v2.3 tag whose text frames say Latin-1 but hold code page 949,
+    // as many Korean files do.
+    auto frame = [](const char* id, const QByteArray& text) {
+        const QByteArray body = QByteArray(1, '\0') + text; // encoding byte 0: Latin-1
+        QByteArray size = Le32(static_cast<std::uint32_t>(body.size()));
+        std::reverse(size.begin(), size.end()); // frame sizes are big-endian
+        return QByteArray(id) + size + QByteArray(2, '\0') + body;
+    };
+    const QByteArray frames = frame("TIT2", text::ToCodePage949(kTitle)) + frame("TPE1", "Plain ASCII");
+    QByteArray size(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        size[3 - i] = static_cast<char>((frames.size() >> (7 * i)) & 0x7F);
+    const QByteArray tag = QByteArray("ID3\x03\x00\x00", 6) + size + frames;
+    const QString bare = Mp3("bare.mp3", {"-write_id3v2", "0", "-write_xing", "0"}, 1, 1.0);
+    const QString path = WriteFile("legacy.mp3", tag + ReadFile(bare));
+    TMP3In in;
+    in.SetFileName(path);
+    EXPECT_EQ(in.Id3v2Tags().Title(), kTitle);
+    EXPECT_EQ(in.Id3v2Tags().Artist(), "Plain ASCII");
+}
+
+TEST(WMIn, SettingFileNameClosesTheReaderAndTagsReopen)
+{
+    const QString first = Mp3("first.mp3", {"-metadata", "title=First"}, 1, 1.0);
+    const QString second = Mp3("second.mp3", {"-metadata", "title=Second"}, 1, 1.0);
+    TMP3In in;
+    in.SetFileName(first);
+    EXPECT_EQ(in.Id3v2Tags().Title(), "First");
+    EXPECT_TRUE(in.Reader.HasReader());
+    in.SetFileName(second);
+    EXPECT_FALSE(in.Reader.HasReader());
+    EXPECT_EQ(in.OpenCount, 0);
+    EXPECT_EQ(in.Id3v2Tags().Title(), "Second");
+    EXPECT_EQ(in.Channels(), 1u);
+}
+
+TEST(WMIn, SeekMovesReadingByTime)
+{
+    const QString path = Wma("seek.wma");
+    TWMIn in;
+    in.SetFileName(path);
+    const std::int64_t total = in.TotalSamples();
+    in.BeginRead();
+    ASSERT_TRUE(in.Seek(total / 2));
+    QByteArray rest;
+    for (;;) {
+        std::uint8_t* data = nullptr;
+        std::uint32_t bytes = 8192;
+        in.GetData(data, bytes);
+        if (!data)
+            break;
+        rest.append(reinterpret_cast<const char*>(data), bytes);
+    }
+    in.EndRead();
+    // Seeking lands on a codec frame boundary at or before the time.
+    EXPECT_GE(rest.size() / 4, total / 2 - 4096);
+    EXPECT_LE(rest.size() / 4, total / 2 + 4096);
+    std::int64_t sample = 100;
+    EXPECT_FALSE(in.SeekSample(sample)); // outside a read cycle
+}
+
+TEST(WMIn, ProtectedContentRaises)
+{
+    // Insert a content-encryption object into the ASF header.
+    QByteArray wma = ReadFile(Wma("clear.wma"));
+    ASSERT_GE(wma.size(), 30);
+    const QByteArray guid = QByteArray::fromHex("fbb3112223bdd211b4b700c04fb6bd7f");
+    const QByteArray payload = Le32(0) + Le32(4) + QByteArray("DRM\0", 4) + Le32(0) + Le32(0);
+    const QByteArray object = guid + Le32(24 + payload.size()) + Le32(0) + payload;
+    std::uint32_t headerSize, count;
+    std::memcpy(&headerSize, wma.constData() + 16, 4);
+    std::memcpy(&count, wma.constData() + 24, 4);
+    wma.replace(16, 4, Le32(headerSize + object.size()));
+    wma.replace(24, 4, Le32(count + 1));
+    wma.insert(30, object);
+    TWMIn in;
+    in.SetFileName(WriteFile("protected.wma", wma));
+    try {
+        in.OpenFile();
+        FAIL() << "opened protected content";
+    } catch (const audio::EAuException& e) {
+        EXPECT_EQ(e.Message(), "File is protected");
+    }
+    EXPECT_EQ(in.OpenCount, 0);
+}
+
+TEST(WMIn, JunkBeforeTheContentIsSkippedOnTheSecondTry)
+{
+    const QByteArray wma = ReadFile(Wma("plain.wma", {"-metadata", "title=Shifted"}));
+    TWMIn in;
+    in.SetFileName(WriteFile("shifted.wma", QByteArray(30, '\x7f') + wma));
+    EXPECT_EQ(in.Id3v2Tags().Title(), "Shifted");
+    EXPECT_TRUE(in.Playable);
+    EXPECT_GT(ReadAll(in).size(), 44100 * 4);
+}
+
+TEST(WMIn, FilesWithoutAudioPlayAsSilenceOfLengthZero)
+{
+    struct Row {
+        const char* What;
+        QByteArray Bytes;
+    };
+    const QByteArray mp3 = ReadFile(Mp3("cut.mp3", {}, 1, 1.0));
+    const Row rows[] = {
+        {"empty", QByteArray()},
+        {"text", QByteArray(5000, 'a')},
+        {"first bytes of an mp3", mp3.left(40)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.What);
+        TMP3In in;
+        in.SetFileName(WriteFile(QString(r.What) + ".bin", r.Bytes));
+        EXPECT_FALSE(in.Playable);
+        EXPECT_EQ(ReadAll(in), QByteArray());
+        EXPECT_EQ(in.Id3v2Tags().Title(), "");
+    }
+}
+
+TEST(WMIn, ErrorsAreTheDocumentedOnes)
+{
+    TWMIn in;
+    try {
+        in.OpenFile();
+        FAIL() << "opened without a name";
+    } catch (const audio::EAuException& e) {
+        EXPECT_EQ(e.Message(), "File name is not assigned");
+    }
+    in.SetFileName(TempPath("missing.wma"));
+    EXPECT_THROW(in.Id3v2Tags(), audio::EAuException);
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+// Renders every touch dialog over the idle main screen of a 1920 x 1080
+// monitor with the default settings, composited as a screen shows it (the
+// dialog's window alpha blended over the main screen), into PNG files.
+//
+//   dialog_screenshots [OUTPUT_FOLDER]     (default: ./screenshots)
+#include "dialogs/touch_Message.h"
+#include "dialogs/touch_MultiOptions.h"
+#include "dialogs/touch_PlayPauseStop.h"
+#include "dialogs/touch_RepeatMode.h"
+#include "dialogs/touch_TwoOptions.h"
+#include "dialogs/touch_Volume.h"
+#include "dialogs/RepeatModeState.h"
+#include "platform/Monitors.h"
+#include "platform/VirtualKeys.h"
+#include "settings/Settings.h"
+#include "shell/MainScreen.h"
+#include "toolkit/Fonts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// The offscreen platform with one TV-sized monitor.
+void UseOffscreenMonitor(const QString& folder)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    const QString config = folder + QStringLiteral("/offscreen-1920x1080.json");
+    QFile f(config);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(R"({"screens":[{"name":"TV","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96}]})");
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+}
+
+// The screen as the viewer sees it: the main screen, and the dialog blended
+// over it with its window alpha, cut to its shape where it has one.
+QImage Composite(QWidget& mainScreen, toolkit::Form& dialog)
+{
+    QImage screen(mainScreen.size(), QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::black);
+    mainScreen.render(&screen);
+
+    // A see-through window grabs with a transparent ground.
+    const QImage window = dialog.grab().toImage();
+
+    QPainter p(&screen);
+    const QPoint at = dialog.geometry().topLeft() - mainScreen.geometry().topLeft();
+    if (!dialog.mask().isEmpty())
+        p.setClipRegion(dialog.mask().translated(at));
+    p.setOpacity(dialog.AlphaValue() / 255.0);
+    p.drawImage(at, window);
+    return screen;
+}
+
+struct Shot {
+    const char* file;
+    toolkit::Form* dialog;
+    std::function<void()> fill;
+    int captureAtMs;
+    int closeKey; // 0: the dialog closes by itself
+};
+
+int failures = 0;
+
+void Take(QWidget& mainScreen, const Shot& shot, const QString& folder)
+{
+    shot.fill();
+    shot.dialog->hide();
+    shot.dialog->SetAlphaBlend(0);
+    QTimer::singleShot(shot.captureAtMs, shot.dialog, [&] {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(shot.file);
+        const QImage screen = shot.dialog->isVisible() ? Composite(mainScreen, *shot.dialog) : QImage();
+        // Beside the whole screen, the dialog and its surroundings at full size.
+        const QRect detail = shot.dialog->geometry().adjusted(-40, -40, 40, 40).intersected(screen.rect());
+        QString detailPath = path;
+        detailPath.replace(QLatin1String(".png"), QLatin1String("-detail.png"));
+        if (screen.isNull() || !screen.save(path, "PNG") || !screen.copy(detail).save(detailPath, "PNG")) {
+            std::fprintf(stderr, "dialog_screenshots: could not capture %s\n", shot.file);
+            ++failures;
+        } else {
+            std::printf("%s\n", qPrintable(path));
+        }
+        if (shot.closeKey)
+            shot.dialog->PressKey(shot.closeKey);
+    });
+    shot.dialog->ShowModal();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QString folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots")).absolutePath();
+    QDir().mkpath(folder);
+    UseOffscreenMonitor(folder);
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QString::fromUtf8("나리온"));
+    toolkit::InstallFontSubstitutions();
+
+    // A fresh program folder: the default settings, no background picture.
+    QTemporaryDir appFolder;
+    TfrmKivora mainScreen(appFolder.path());
+    mainScreen.FormActivate();
+    QApplication::processEvents();
+
+    TfrmMultiOptions multiOptions;
+    Tfrm2Options twoOptions;
+    TfrmTouchMsg touchMsg;
+    TfrmTouchVolume touchVolume;
+    TfrmTouchPlayPauseStop playPause;
+    TfrmRepeatMode repeatMode(&mainScreen);
+
+    const TMonitor& m = MonitorFor(Settings.StartScreen);
+    const bool transparent = IsOn(Settings.Transparency);
+
+    const Shot shots[] = {
+        { "option_menu.png", &multiOptions,
+          [&] {
+              MultiOps = {};
+              MultiOps.Title = QString::fromUtf8("선택하세요");
+              const char* rows[] = { "비디오", "음악", "사진", "인터넷 라디오", "날씨와 뉴스", "<미디어 직접 찾기>", "", "설정" };
+              for (int i = 0; i < 8; ++i)
+                  MultiOps.Options[i + 1] = QString::fromUtf8(rows[i]);
+              MultiOps.FontName = Settings.FontName.Get();
+              MultiOps.FontSize = Settings.FontSize;
+              MultiOps.Alpha = transparent ? 200 : 255;
+              MultiOps.MenuColor = Settings.MenuColor;
+              MultiOps.MonitorLeft = m.Left;
+              MultiOps.MonitorWidth = m.Width;
+              MultiOps.MonitorHeight = m.Height;
+              MultiOpsCount = 8;
+              MultiOpsResult = 0;
+              MultiOpsIndex = 2;
+          },
+          200, vk::Escape },
+        { "function_menu.png", &multiOptions,
+          [&] {
+              MultiOps.Title = QString::fromUtf8("원하는 기능을 선택하세요");
+              const char* rows[] = { "배경화면 바꾸기", "", "내 비디오 폴더 바꾸기", "내 음악 폴더 바꾸기",
+                                     "내 사진 폴더 바꾸기", "배경 이미지 폴더 바꾸기", "", "환경설정" };
+              for (int i = 0; i < 8; ++i)
+                  MultiOps.Options[i + 1] = QString::fromUtf8(rows[i]);
+              MultiOps.Alpha = transparent ? 220 : 255;
+              MultiOpsIndex = 1;
+          },
+          200, vk::Escape },
+        { "exit_question.png", &twoOptions,
+          [&] {
+              TwoOps = {};
+              TwoOps.Title = QString::fromUtf8("나리온을 닫을까요?");
+              TwoOps.Option1 = QString::fromUtf8("예");
+              TwoOps.Option2 = QString::fromUtf8("아니오");
+              TwoOps.FontName = Settings.FontName.Get();
+              TwoOps.FontSize = Settings.FontSize;
+              TwoOps.Alpha = 230;
+              TwoOps.MenuColor = Settings.MenuColor;
+              TwoOps.MonitorLeft = m.Left;
+              TwoOps.MonitorWidth = m.Width;
+              TwoOps.MonitorHeight = m.Height;
+              TwoOps.InitialOption = 2;
+          },
+          200, vk::Escape },
+        { "message.png", &touchMsg,
+          [&] {
+              TouchMsg = {};
+              TouchMsg.Message = QString::fromUtf8("나리온 새로운 버전이 나왔습니다!");
+              TouchMsg.OKText = QStringLiteral("OK");
+              TouchMsg.FontName = Settings.FontName.Get();
+              TouchMsg.FontSize = Settings.FontSize;
+              TouchMsg.Alpha = transparent ? 220 : 255;
+              TouchMsg.MenuColor = Settings.MenuColor;
+              TouchMsg.MonitorLeft = m.Left;
+              TouchMsg.MonitorWidth = m.Width;
+              TouchMsg.MonitorHeight = m.Height;
+          },
+          200, vk::Escape },
+        { "volume.png", &touchVolume,
+          [&] {
+              TouchVolume = {};
+              TouchVolume.Title = QString::fromUtf8("소리 크기");
+              TouchVolume.FontName = Settings.FontName.Get();
+              TouchVolume.FontSize = Settings.FontSize;
+              TouchVolume.MenuColor = Settings.MenuColor;
+              TouchVolume.Volume = 180;
+              TouchVolume.Alpha = transparent ? 210 : 255;
+              TouchVolume.MonitorLeft = m.Left;
+              TouchVolume.MonitorWidth = m.Width;
+              TouchVolume.MonitorHeight = m.Height;
+          },
+          200, vk::Escape },
+        { "pause.png", &playPause,
+          [&] {
+              // The overlays show over the music screen: its picture instead of the logo.
+              mainScreen.LogoImg->hide();
+              mainScreen.imgMusic->show();
+              PlayPauseState = 2;
+              // Where the music screen shows its own pause picture, in the strip at the bottom.
+              PlayPauseLeft = m.Left - 1 + 60;
+              PlayPauseTop = m.Height - 180 - 40;
+          },
+          50, 0 },
+        { "repeat_mode.png", &repeatMode, [&] { RepeatMode = 2; }, 200, 0 },
+    };
+    for (const Shot& shot : shots)
+        Take(mainScreen, shot, folder);
+    return failures == 0 ? 0 : 1;
+}
