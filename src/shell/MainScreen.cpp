@@ -1,5 +1,10 @@
 #include "shell/MainScreen.h"
 
+#include "audio/engine/DSAudioOut.h"
+#include "audio/engine/DXAudioOut.h"
+#include "audio/engine/WMIn.h"
+#include "audio/engine/WMStreamedIn.h"
+#include "audio/engine/WaveIn.h"
 #include "dialogs/RepeatModeState.h"
 #include "platform/AppPaths.h"
 #include "platform/Connection.h"
@@ -72,7 +77,51 @@ TfrmKivora::TfrmKivora(const QString& appFolder, QWidget* parent) : Form(parent)
     // No context menu: a right-click or a long touch shows nothing.
     setContextMenuPolicy(Qt::PreventContextMenu);
     BuildControls();
+    BuildAudioComponents();
     FormCreate();
+}
+
+TfrmKivora::~TfrmKivora() = default;
+
+void TfrmKivora::BuildAudioComponents()
+{
+    MP3In1 = std::make_unique<audio::TMP3In>();
+    WaveIn1 = std::make_unique<audio::TWaveIn>();
+    WMIn1 = std::make_unique<audio::TWMIn>();
+    WMStreamedIn1 = std::make_unique<audio::TWMStreamedIn>();
+    DXAudioOut1 = std::make_unique<audio::TDXAudioOut>();
+    DSAudioOutRadio = std::make_unique<audio::TDSAudioOut>();
+
+    for (audio::TWMIn* in : { static_cast<audio::TWMIn*>(MP3In1.get()), WMIn1.get() }) {
+        in->Loop = false;
+        in->EndSample = -1;
+        in->SetHighPrecision(false);
+        in->SetOutputChannels(audio::TChannelsNumber::cnMonoOrStereo);
+    }
+    WaveIn1->Loop = false;
+    WaveIn1->EndSample = -1;
+
+    WMStreamedIn1->Loop = true;
+    WMStreamedIn1->SetBufferingTime(4);
+    WMStreamedIn1->EnableHTTP = true;
+    WMStreamedIn1->EnableTCP = true;
+    WMStreamedIn1->EnableUDP = true;
+    WMStreamedIn1->MaxWaitMilliseconds = 10000;
+    WMStreamedIn1->ProxyPort = 0;
+    WMStreamedIn1->StretchFactor = 1.0f;
+
+    DXAudioOut1->DeviceNumber = 0;
+    DXAudioOut1->Latency = 100;
+    DXAudioOut1->PrefetchData = true;
+    DXAudioOut1->PollingInterval = 100;
+    DXAudioOut1->SetFramesInBuffer(24576);
+    DXAudioOut1->SpeedFactor = 1.0f;
+
+    DSAudioOutRadio->SetInput(WMStreamedIn1.get());
+    DSAudioOutRadio->DeviceNumber = 0;
+    DSAudioOutRadio->Calibrate = false;
+    DSAudioOutRadio->SetLatency(100);
+    DSAudioOutRadio->SpeedFactor = 1.0f;
 }
 
 void TfrmKivora::BuildControls()
@@ -298,9 +347,9 @@ void TfrmKivora::HideModePictures()
         w->hide();
 }
 
-void TfrmKivora::StopMusicOutputAndWait() {}
+void TfrmKivora::StopMusicOutputAndWait() { DXAudioOut1->Stop(false); }
 
-void TfrmKivora::StopRadioOutput() {}
+void TfrmKivora::StopRadioOutput() { DSAudioOutRadio->Stop(true); }
 
 void TfrmKivora::SetScreenMode(int mode)
 {

@@ -5,8 +5,19 @@
 #include "toolkit/ImageBox.h"
 #include "toolkit/ReflectionImage.h"
 
+#include <memory>
+
 class QTimer;
 class QTreeWidget;
+
+namespace audio {
+class TDSAudioOut;
+class TDXAudioOut;
+class TMP3In;
+class TWMIn;
+class TWMStreamedIn;
+class TWaveIn;
+} // namespace audio
 
 // The main screen: a borderless window filling the start monitor, from which
 // everything else is reached. Its mode decides which pictures and texts show.
@@ -16,6 +27,7 @@ public:
     // appFolder: where the settings file and the user folder are; the
     // program's own folder in normal use.
     explicit TfrmKivora(const QString& appFolder = GetAppFolder(), QWidget* parent = nullptr);
+    ~TfrmKivora() override;
 
     void FormCreate();
     void FormActivate() override;
@@ -51,6 +63,16 @@ public:
     QTreeWidget* ListViewBackground;
     QTimer* Timer1;
 
+    // The audio components: three file inputs and the music output, the
+    // stream input and the radio output. Outputs are declared last so they
+    // stop before the inputs they read from go away.
+    std::unique_ptr<audio::TMP3In> MP3In1;
+    std::unique_ptr<audio::TWaveIn> WaveIn1;
+    std::unique_ptr<audio::TWMIn> WMIn1;
+    std::unique_ptr<audio::TWMStreamedIn> WMStreamedIn1;
+    std::unique_ptr<audio::TDXAudioOut> DXAudioOut1;
+    std::unique_ptr<audio::TDSAudioOut> DSAudioOutRadio;
+
 Q_SIGNALS:
     void sLabelFXOFFClick();
     void LogoImgClick();
@@ -60,6 +82,7 @@ protected:
 
 private:
     void BuildControls();
+    void BuildAudioComponents();
     void StopMusicOutputAndWait();
     void StopRadioOutput();
     void HideModePictures();

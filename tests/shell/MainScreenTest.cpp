@@ -5,7 +5,9 @@
 #include "shell/MainScreen.h"
 #include "shell/ShellState.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
@@ -209,6 +211,74 @@ TEST_F(MainScreenTest, ActivationPlacesTheScreenOnTheStartMonitor)
     EXPECT_EQ(screen->imgBlock->width(), 1280);
     EXPECT_EQ(screen->LogoImg->pos(), QPoint((1280 - screen->LogoImg->width()) / 2, (720 - screen->LogoImg->height()) / 2));
     MonitorTable[2] = {};
+}
+
+} // namespace
+
+#include "audio/engine/DXAudioOut.h"
+#include "audio/engine/WaveIn.h"
+
+#include <QElapsedTimer>
+#include <QtEndian>
+
+namespace {
+
+// A PCM wave file of silence, long enough to be still playing when stopped.
+QString WriteSilentWave(const QString& path, int seconds)
+{
+    const quint32 rate = 44100, bytes = rate * 4 * seconds;
+    QByteArray h(44, '\0');
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, h.data() + at); };
+    auto put16 = [&](int at, quint16 v) { qToLittleEndian(v, h.data() + at); };
+    std::memcpy(h.data(), "RIFF", 4);
+    put32(4, 36 + bytes);
+    std::memcpy(h.data() + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, 2);
+    put32(24, rate);
+    put32(28, rate * 4);
+    put16(32, 4);
+    put16(34, 16);
+    std::memcpy(h.data() + 36, "data", 4);
+    put32(40, bytes);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(h);
+    f.write(QByteArray(bytes, '\0'));
+    return path;
+}
+
+TEST_F(MainScreenTest, ReturningToIdleStopsTheMusicAndWaits)
+{
+    auto screen = Create();
+    // Nothing plays: the stop-and-wait returns at once.
+    QElapsedTimer clock;
+    clock.start();
+    ScreenMode = 0;
+    PhotosOverMusic = false;
+    screen->SetScreenMode(0);
+    EXPECT_LT(clock.elapsed(), 50);
+
+    int done = 0;
+    screen->DXAudioOut1->OnDone = [&](audio::TComponent*) { ++done; };
+    screen->WaveIn1->SetFileName(WriteSilentWave(dir_.path() + "/quiet.wav", 5));
+    screen->DXAudioOut1->SetInput(screen->WaveIn1.get());
+    screen->DXAudioOut1->Run();
+    ASSERT_TRUE(screen->DXAudioOut1->Playing);
+    screen->SetScreenMode(2);
+
+    // A photo show opened over the music leaves it playing when it ends.
+    screen->SetScreenMode(3);
+    screen->SetScreenMode(0);
+    EXPECT_EQ(ScreenMode, 2);
+    EXPECT_TRUE(screen->DXAudioOut1->Playing);
+
+    screen->SetScreenMode(0);
+    EXPECT_EQ(ScreenMode, 0);
+    EXPECT_FALSE(screen->DXAudioOut1->Playing);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done, 0); // a waited stop ends the song silently
 }
 
 } // namespace
