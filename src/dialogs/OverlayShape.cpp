@@ -14,12 +14,15 @@ void MakeSeeThrough(QWidget& window)
     window.setAutoFillBackground(false);
 }
 
-void ShapeToPicture(QWidget& window, const toolkit::TImageBox& picture)
+void ShowOnlyPicture(QWidget& window, toolkit::TImageBox* shown)
 {
-    if (picture.IsEmpty() || picture.isHidden()) {
+    if (shown)
+        shown->show();
+    if (!shown || shown->IsEmpty()) {
         window.clearMask();
         return;
     }
+    const toolkit::TImageBox& picture = *shown;
     // The picture as the window will draw it, then every pixel that is not
     // fully transparent belongs to the window.
     QImage drawn(window.size(), QImage::Format_ARGB32_Premultiplied);

@@ -12,6 +12,7 @@ namespace dialogs {
 // where a compositor blends windows, and the window is cut to the picture's
 // shape where none does.
 void MakeSeeThrough(QWidget& window);
-void ShapeToPicture(QWidget& window, const toolkit::TImageBox& picture);
+// Shows the picture (none: nothing) and cuts the window to it.
+void ShowOnlyPicture(QWidget& window, toolkit::TImageBox* picture);
 
 } // namespace dialogs

@@ -42,12 +42,7 @@ void TfrmTouchPlayPauseStop::FormActivate()
     imgPause->hide();
     move(PlayPauseLeft, PlayPauseTop);
     toolkit::TImageBox* shown = PlayPauseState == 1 ? imgPlay : PlayPauseState == 2 ? imgPause : nullptr;
-    if (shown) {
-        shown->show();
-        dialogs::ShapeToPicture(*this, *shown);
-    } else {
-        clearMask();
-    }
+    dialogs::ShowOnlyPicture(*this, shown);
     Timer1->setInterval(ShowMs);
     Timer1->start();
     SetAlphaBlend(230);

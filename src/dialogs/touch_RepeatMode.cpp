@@ -65,12 +65,7 @@ void TfrmRepeatMode::FormActivate()
         : RepeatMode == 2                       ? imgRepeatAllNormal
         : RepeatMode == 3                       ? imgRepeatAllShuffle
                                                 : nullptr;
-    if (shown) {
-        shown->show();
-        dialogs::ShapeToPicture(*this, *shown);
-    } else {
-        clearMask();
-    }
+    dialogs::ShowOnlyPicture(*this, shown);
     Timer1->setInterval(ShowMs);
     Timer1->start();
     SetAlphaBlend(230);
