@@ -32,26 +32,46 @@ bool Stream::ReadExact(void* buffer, std::int64_t count)
     return true;
 }
 
+namespace {
+
+int FlagsFor(FileStream::Mode mode)
+{
+    switch (mode) {
+    case FileStream::Mode::Read: return O_RDONLY;
+    case FileStream::Mode::ReadWrite: return O_RDWR;
+    case FileStream::Mode::Create: return O_RDWR | O_CREAT | O_TRUNC;
+    }
+    return O_RDONLY;
+}
+
+} // namespace
+
+int FileStream::OpenFile(const QString& path, int flags, bool& folder)
+{
+    folder = false;
+    const QByteArray native = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(native.constData(), flags | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        folder = true;
+        errno = EISDIR;
+        return -1;
+    }
+    return fd;
+}
+
 FileStream::FileStream(const QString& path, Mode mode)
 {
-    int flags = O_CLOEXEC;
-    switch (mode) {
-    case Mode::Read: flags |= O_RDONLY; break;
-    case Mode::ReadWrite: flags |= O_RDWR; break;
-    case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    }
-    const QByteArray native = QFile::encodeName(path);
-    do {
-        fd_ = ::open(native.constData(), flags, 0644);
-    } while (fd_ < 0 && errno == EINTR);
+    bool folder = false;
+    fd_ = OpenFile(path, FlagsFor(mode), folder);
     if (fd_ < 0)
-        throw StreamError("cannot open " + path.toStdString() + ": " + std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
-        throw StreamError("cannot open " + path.toStdString() + ": is a folder");
-    }
+        throw StreamError("cannot open " + path.toStdString() + ": " + (folder ? "is a folder" : std::strerror(errno)));
 }
 
 FileStream::~FileStream()

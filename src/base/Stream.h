@@ -34,7 +34,7 @@ public:
     bool ReadExact(void* buffer, std::int64_t count);
 };
 
-class FileStream final : public Stream {
+class FileStream : public Stream {
 public:
     enum class Mode { Read, ReadWrite, Create };
     // Throws StreamError when the file cannot be opened.
@@ -48,6 +48,15 @@ public:
     std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
     std::int64_t Size() override;
     int Handle() const { return fd_; }
+
+protected:
+    // Takes over fd, an open file, for a stream with its own way of opening.
+    explicit FileStream(int fd) : fd_(fd) {}
+    // Opens path with the open(2) flags, close-on-exec, a new file with mode
+    // 0644, retrying when interrupted. A folder opens, but no stream reads
+    // it: it is closed again and refused with errno EISDIR and folder set.
+    // Returns the descriptor, or -1 with errno telling why.
+    static int OpenFile(const QString& path, int flags, bool& folder);
 
 private:
     int fd_ = -1;

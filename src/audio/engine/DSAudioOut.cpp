@@ -21,9 +21,8 @@ constexpr std::uint32_t DSBufferFlags = device::DSBCAPS_CTRLVOLUME | device::DSB
 
 TDSAudioOut::TDSAudioOut()
 {
-    DeviceTable = device::EnumerateDevices();
-    DeviceCount = DeviceTable.Count;
-    PlaybackThread->RaisePriority();
+    // Nothing is open yet: until a playback starts, SetLatency only stores.
+    Released = true;
 }
 
 TDSAudioOut::~TDSAudioOut()
@@ -34,20 +33,6 @@ TDSAudioOut::~TDSAudioOut()
         ini.setValue(QStringLiteral("AudioOutput/Latency"), FLatency.load());
         ini.sync();
     }
-}
-
-QString TDSAudioOut::DeviceKind() const
-{
-    std::lock_guard lock(deviceLock_);
-    return deviceKind_;
-}
-
-void TDSAudioOut::SetVolume(std::int32_t Value)
-{
-    FVolume = Value;
-    std::lock_guard lock(deviceLock_);
-    if (NotifyBufferState.Buffer && NotifyBufferState.Buffer->SetVolume(Value) == device::DSERR_CONTROLUNAVAIL)
-        throw std::runtime_error("Control not available");
 }
 
 void TDSAudioOut::OpenBuffer()
@@ -71,19 +56,8 @@ void TDSAudioOut::OpenBuffer()
 
 void TDSAudioOut::Prepare()
 {
-    if (DeviceNumber < 0 || DeviceNumber >= DeviceCount)
-        throw EAuException("Invalid device number");
-    TAuInput& input = *Input();
-    input.BeginRead();
-    const OutputFormat format = ReadOutputFormat(input, SpeedFactor);
-    OutChannels = format.Channels;
-    OutRate = format.Rate;
-    OutBits = format.Bits;
-
-    std::unique_ptr<device::SoundDevice> soundDevice;
-    const int number = DeviceNumber;
-    if (DeviceOpener(DeviceTable.Entries[number], number, soundDevice) != device::DS_OK || !soundDevice)
-        throw EAuException("Failed to create DirectSound device");
+    const OutputFormat format = BeginInput();
+    std::unique_ptr<device::SoundDevice> soundDevice = OpenDevice();
     {
         std::lock_guard lock(deviceLock_);
         NotifyBufferState.Release();
@@ -214,18 +188,6 @@ bool TDSAudioOut::WriteBlock(bool Abort)
     return true;
 }
 
-void TDSAudioOut::Finish()
-{
-    if (!Released) {
-        std::lock_guard lock(deviceLock_);
-        NotifyBufferState.Release();
-        Staging = {};
-    }
-    if (TAuInput* input = Input())
-        input->EndRead();
-    Released = true;
-}
-
 void TDSAudioOut::SetLatency(std::uint32_t Value)
 {
     if (Released) {
@@ -256,24 +218,8 @@ void TDSAudioOut::SetLatency(std::uint32_t Value)
     Resume();
 }
 
-void TDSAudioOut::Pause()
+void TDSAudioOut::RestartBuffer()
 {
-    TAuOutput::Pause();
-    if (EndOfInput)
-        return;
-    std::lock_guard lock(deviceLock_);
-    if (NotifyBufferState.Buffer)
-        NotifyBufferState.Buffer->Stop();
-}
-
-void TDSAudioOut::Resume()
-{
-    // Paused after the input ended, the device was left to play out; the
-    // thread still has to be released, or the playback never ends.
-    if (EndOfInput) {
-        TAuOutput::Resume();
-        return;
-    }
     if (Playing && PlaybackThread->Paused) {
         // The next block primes the buffer again from its start: the ring's
         // old content and notifications belong to before the pause.
@@ -288,7 +234,6 @@ void TDSAudioOut::Resume()
         }
         FirstBlock = true;
     }
-    TAuOutput::Resume();
 }
 
 } // namespace audio

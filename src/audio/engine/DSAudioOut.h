@@ -1,32 +1,27 @@
 #pragma once
-#include "audio/engine/AuOutput.h"
+#include "audio/engine/DeviceAudioOut.h"
 #include "audio/engine/NotifyBufferState.h"
-#include "audio/engine/device/SoundDevice.h"
 
 #include <QString>
 
 #include <atomic>
-#include <mutex>
-#include <vector>
 
 namespace audio {
 
 // The radio output: a looping buffer one Latency long in two halves, each
 // refilled when the device's notification says it has just left it. It reads
 // its input through FetchData, so an input's Loop has no effect here.
-class TDSAudioOut : public TAuOutput {
+class TDSAudioOut : public TDeviceAudioOut {
 public:
     TDSAudioOut();
     ~TDSAudioOut() override;
 
     // Published, with their defaults.
-    std::atomic<int> DeviceNumber{0};
     // Raise Latency by 10 ms after every buffer cycle that met an underrun.
     std::atomic<bool> Calibrate{false};
     // When set (and Calibrate is on), Latency is written to its
     // "AudioOutput" section, key "Latency", when the output is destroyed.
     QString INIFile;
-    std::atomic<float> SpeedFactor{1.0f};
     TGenericEvent OnUnderrun;
 
     std::uint32_t Latency() const { return FLatency; }
@@ -34,33 +29,18 @@ public:
     void SetLatency(std::uint32_t Value);
     void IncreaseLatency() { SetLatency(FLatency + 10); }
 
-    std::int32_t Volume() const { return FVolume; }
-    void SetVolume(std::int32_t Value);
-
-    void Pause() override;
-    void Resume() override;
-
-    device::DeviceTable DeviceTable;
-    int DeviceCount = 0;
-    device::DeviceOpener DeviceOpener = device::OpenSoundDevice;
-
-    std::atomic<bool> Released{true};
     std::atomic<std::uint16_t> FrameBytes{0};
     std::atomic<std::uint32_t> BufferFrames{0};
-    std::atomic<std::uint32_t> OutChannels{0}, OutRate{0}, OutBits{0};
-    std::atomic<bool> EndOfInput{false};
     std::atomic<bool> FirstBlock{false};
-    std::atomic<std::uint32_t> BufferBytes{0};
-    std::atomic<std::uint8_t> SilenceByte{0};
     std::atomic<int> Underruns{0};
-    // The kind of device the last playback opened ("alsa", "null", "capture").
-    QString DeviceKind() const;
 
 protected:
     void Prepare() override;
     bool WriteBlock(bool Abort) override;
-    void Finish() override;
     void WakeForStop() override;
+    TBufferState& Ring() override { return NotifyBufferState; }
+    // The next block primes the buffer again from its start.
+    void RestartBuffer() override;
 
 private:
     // Reads Bytes into Staging through FetchData under the input's DataLock.
@@ -72,12 +52,7 @@ private:
     void CountUnderrun(bool& Met);
 
     std::atomic<std::uint32_t> FLatency{100};
-    std::atomic<std::int32_t> FVolume{0};
     TNotifyBufferState NotifyBufferState;
-    std::vector<std::uint8_t> Staging;
-    std::uint32_t DataEnd = 0;
-    mutable std::mutex deviceLock_;
-    QString deviceKind_;
 };
 
 } // namespace audio

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <stdexcept>
 
 namespace audio {
 
@@ -20,12 +19,7 @@ constexpr std::uint32_t DXBufferFlags = device::DSBCAPS_CTRLFREQUENCY | device::
 constexpr int MaxEmptyPolls = 16;
 } // namespace
 
-TDXAudioOut::TDXAudioOut()
-{
-    DeviceTable = device::EnumerateDevices();
-    DeviceCount = DeviceTable.Count;
-    PlaybackThread->RaisePriority();
-}
+TDXAudioOut::TDXAudioOut() = default;
 
 TDXAudioOut::~TDXAudioOut()
 {
@@ -38,31 +32,10 @@ void TDXAudioOut::SetFramesInBuffer(std::uint32_t Value)
         FFramesInBuffer = Value;
 }
 
-QString TDXAudioOut::DeviceKind() const
-{
-    std::lock_guard lock(deviceLock_);
-    return deviceKind_;
-}
-
-void TDXAudioOut::SetVolume(std::int32_t Value)
-{
-    FVolume = Value;
-    std::lock_guard lock(deviceLock_);
-    if (SoundBufferState.Buffer && SoundBufferState.Buffer->SetVolume(Value) == device::DSERR_CONTROLUNAVAIL)
-        throw std::runtime_error("Control not available");
-}
-
 void TDXAudioOut::Prepare()
 {
     Released = false;
-    if (DeviceNumber < 0 || DeviceNumber >= DeviceCount)
-        throw EAuException("Invalid device number");
-    TAuInput& input = *Input();
-    input.BeginRead();
-    const OutputFormat format = ReadOutputFormat(input, SpeedFactor);
-    OutChannels = format.Channels;
-    OutRate = format.Rate;
-    OutBits = format.Bits;
+    const OutputFormat format = BeginInput();
 
     std::uint32_t latency = Latency;
     if (latency > 0) {
@@ -72,10 +45,7 @@ void TDXAudioOut::Prepare()
         PollingInterval = latency / 3;
     }
 
-    std::unique_ptr<device::SoundDevice> soundDevice;
-    const int number = DeviceNumber;
-    if (DeviceOpener(DeviceTable.Entries[number], number, soundDevice) != device::DS_OK || !soundDevice)
-        throw EAuException("Failed to create DirectSound device");
+    std::unique_ptr<device::SoundDevice> soundDevice = OpenDevice();
 
     const std::uint32_t bytes = (format.Bits / 8) * FFramesInBuffer * format.Channels;
     BufferBytes = bytes;
@@ -201,42 +171,11 @@ void TDXAudioOut::Drain()
     SoundBufferState.Stop();
 }
 
-void TDXAudioOut::Finish()
+void TDXAudioOut::RestartBuffer()
 {
-    if (!Released) {
-        std::lock_guard lock(deviceLock_);
-        SoundBufferState.Release();
-        Staging = {};
-    }
-    if (TAuInput* input = Input())
-        input->EndRead();
-    Released = true;
-}
-
-void TDXAudioOut::Pause()
-{
-    TAuOutput::Pause();
-    if (EndOfInput)
-        return;
     std::lock_guard lock(deviceLock_);
-    if (SoundBufferState.Buffer)
-        SoundBufferState.Stop();
-}
-
-void TDXAudioOut::Resume()
-{
-    // Paused after the input ended, the device was left to play out; the
-    // thread still has to be released, or the playback never ends.
-    if (EndOfInput) {
-        TAuOutput::Resume();
-        return;
-    }
-    {
-        std::lock_guard lock(deviceLock_);
-        if (SoundBufferState.Buffer && Playing)
-            SoundBufferState.Play();
-    }
-    TAuOutput::Resume();
+    if (SoundBufferState.Buffer && Playing)
+        SoundBufferState.Play();
 }
 
 } // namespace audio

@@ -1,7 +1,6 @@
 #include "audio/engine/SoundBufferState.h"
 
 #include <chrono>
-#include <cstring>
 
 namespace audio {
 
@@ -15,34 +14,16 @@ std::int64_t TSoundBufferState::Now()
 std::uint32_t TSoundBufferState::Open(const device::WaveFormat& Format, std::uint32_t Bytes, std::uint32_t Flags,
                                       std::uint8_t Silence)
 {
-    Size = Bytes;
     Running = false;
     Underruns = 0;
     BlockAlign = Format.BlockAlign;
-    SilenceByte = Silence;
-    device::BufferDescription description;
-    description.Flags = Flags;
-    description.BufferBytes = Bytes;
-    description.Format = Format;
-    if (const std::uint32_t r = Device->CreateSoundBuffer(description, Buffer); r != device::DS_OK)
+    if (const std::uint32_t r = CreateBuffer(Format, Bytes, Flags, Silence); r != device::DS_OK)
         return r;
-    void* p1 = nullptr;
-    void* p2 = nullptr;
-    std::uint32_t n1 = 0, n2 = 0;
-    if (const std::uint32_t r = Buffer->Lock(0, Size, &p1, &n1, &p2, &n2); r != device::DS_OK)
+    if (const std::uint32_t r = StartSilent(); r != device::DS_OK)
         return r;
-    // Silence in the sample format: 128 for unsigned 8-bit, so a short song
-    // does not end on a click.
-    std::memset(p1, Silence, n1);
-    if (p2)
-        std::memset(p2, Silence, n2);
-    Buffer->Unlock(p1, n1, p2, n2);
     TicksPerBuffer = Format.SamplesPerSec
         ? std::int64_t(1000000000) * (Size / BlockAlign) / Format.SamplesPerSec
         : 0;
-    std::uint32_t play = 0, write = 0;
-    Buffer->GetCurrentPosition(&play, &write);
-    WritePos = write;
     return device::DS_OK;
 }
 
@@ -81,39 +62,6 @@ std::uint32_t TSoundBufferState::FreeSpace()
     return static_cast<std::uint32_t>(free);
 }
 
-void TSoundBufferState::FillSilence()
-{
-    const std::uint32_t free = FreeSpace();
-    if (free == 0)
-        return;
-    void* p1 = nullptr;
-    void* p2 = nullptr;
-    std::uint32_t n1 = 0, n2 = 0;
-    if (Buffer->Lock(WritePos, free, &p1, &n1, &p2, &n2) != device::DS_OK)
-        return;
-    std::memset(p1, SilenceByte, n1);
-    if (p2)
-        std::memset(p2, SilenceByte, n2);
-    WritePos = (WritePos + n1 + n2) % Size;
-    Buffer->Unlock(p1, n1, p2, n2);
-}
-
-void TSoundBufferState::Write(const void* Data, std::uint32_t Count)
-{
-    if (Count == 0)
-        return;
-    void* p1 = nullptr;
-    void* p2 = nullptr;
-    std::uint32_t n1 = 0, n2 = 0;
-    if (Buffer->Lock(WritePos, Count, &p1, &n1, &p2, &n2) != device::DS_OK)
-        return;
-    std::memcpy(p1, Data, n1);
-    if (p2)
-        std::memcpy(p2, static_cast<const std::uint8_t*>(Data) + n1, n2);
-    WritePos = (WritePos + n1 + n2) % Size;
-    Buffer->Unlock(p1, n1, p2, n2);
-}
-
 void TSoundBufferState::PlayFromStart()
 {
     LastTick = Now();
@@ -137,15 +85,7 @@ void TSoundBufferState::Play()
 void TSoundBufferState::Stop()
 {
     Running = false;
-    if (Buffer)
-        Buffer->Stop();
-}
-
-void TSoundBufferState::Release()
-{
-    Stop();
-    Buffer.reset();
-    Device.reset();
+    TBufferState::Stop();
 }
 
 void TSoundBufferState::Clear()

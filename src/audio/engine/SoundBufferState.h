@@ -1,19 +1,14 @@
 #pragma once
-#include "audio/engine/device/SoundDevice.h"
+#include "audio/engine/BufferState.h"
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
 namespace audio {
 
 // The polled looping buffer of TDXAudioOut: the writer keeps its own write
 // position, asks how much the device has played since, and refills that.
-struct TSoundBufferState {
-    std::unique_ptr<device::SoundDevice> Device;
-    std::unique_ptr<device::SoundBuffer> Buffer;
-    std::uint32_t WritePos = 0;
-    std::uint32_t Size = 0;
+struct TSoundBufferState final : TBufferState {
     std::uint32_t BlockAlign = 0;
     // Clock ticks (ns) one full buffer lasts.
     std::int64_t TicksPerBuffer = 0;
@@ -21,7 +16,6 @@ struct TSoundBufferState {
     std::atomic<std::uint32_t> LastPlayPos{0};
     std::uint32_t Underruns = 0;
     std::atomic<bool> Running{false};
-    std::uint8_t SilenceByte = 0;
 
     // Creates the buffer on Device and fills it with silence. Returns the
     // device's result code.
@@ -29,14 +23,10 @@ struct TSoundBufferState {
                        std::uint8_t Silence);
     // Bytes that may be written at WritePos now; detects underruns (the device
     // played past everything written), also ones that wrapped unnoticed.
-    std::uint32_t FreeSpace();
-    void FillSilence();
-    // Writes Count bytes at WritePos (no free-space check).
-    void Write(const void* Data, std::uint32_t Count);
+    std::uint32_t FreeSpace() override;
     void PlayFromStart();
     void Play();
-    void Stop();
-    void Release();
+    void Stop() override;
     // Back to the state before Open, device objects released.
     void Clear();
 
