@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <memory>
@@ -117,6 +118,10 @@ TEST(SingleInstance, ALockDiesWithItsProcessAndNotWithItsChildren)
         if (crashed->Acquire() != Outcome::Acquired)
             return 1;
         if (::fork() == 0) {
+            // Away from the test's output, which the test runner waits on.
+            const int null = ::open("/dev/null", O_RDWR);
+            for (int fd = 0; fd <= 2; ++fd)
+                ::dup2(null, fd);
             ::execlp("sleep", "sleep", "3", static_cast<char*>(nullptr));
             ::_exit(127);
         }
