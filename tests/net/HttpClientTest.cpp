@@ -178,6 +178,12 @@ TEST_F(HttpClientTest, ServerThatNeverAnswersTimesOutWhileTimersKeepRunning)
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool SanitizerBuild = true; // shadow memory, and every access slower
+#else
+constexpr bool SanitizerBuild = false;
+#endif
+
 // Resident memory of this process in bytes, now and at its peak since the
 // last ResetPeakMemory.
 qint64 StatusValue(const char* field)
@@ -202,12 +208,15 @@ bool ResetPeakMemory()
 
 TEST_F(HttpClientTest, EndlessBodyStopsAtTheLimitAndMemoryStaysBounded)
 {
-    if (!ResetPeakMemory())
+    // A sanitizer's shadow memory grows with every byte the body takes.
+    const bool measure = !SanitizerBuild;
+    if (measure && !ResetPeakMemory())
         GTEST_SKIP() << "the peak memory of this process cannot be reset here";
     constexpr qint64 Slack = 8 * 1024 * 1024; // the client's buffers and the server's thread
     for (const qint64 limit : { HttpClient::DefaultMaxBodyBytes, qint64(32) * 1024 * 1024 }) {
         SCOPED_TRACE(limit);
-        ASSERT_TRUE(ResetPeakMemory());
+        if (measure)
+            ResetPeakMemory();
         const qint64 before = StatusValue("VmRSS:");
         HttpClient client;
         if (limit != HttpClient::DefaultMaxBodyBytes)
@@ -222,7 +231,9 @@ TEST_F(HttpClientTest, EndlessBodyStopsAtTheLimitAndMemoryStaysBounded)
         EXPECT_TRUE(r.Error.contains(QStringLiteral("larger than"))) << r.Error.toStdString();
         EXPECT_EQ(r.Body.size(), limit) << "what arrived up to the limit is kept";
         EXPECT_LT(clock.elapsed(), 5000);
-        EXPECT_LT(peak - before, limit + Slack) << "peak " << peak << " before " << before;
+        if (measure) {
+            EXPECT_LT(peak - before, limit + Slack) << "peak " << peak << " before " << before;
+        }
     }
 }
 
@@ -276,6 +287,7 @@ TEST_F(HttpClientTest, TimersTickAndTheDeadlineHoldsDuringAFastTransfer)
 {
     constexpr int TotalMs = 1000;
     constexpr int TickMs = 100;
+    constexpr double Slack = SanitizerBuild ? 2 : 1;
     HttpClient client;
     client.SetTotalTimeout(TotalMs);
     client.SetMaxBodySize(qint64(512) * 1024 * 1024); // more than a second brings
@@ -294,15 +306,15 @@ TEST_F(HttpClientTest, TimersTickAndTheDeadlineHoldsDuringAFastTransfer)
     EXPECT_FALSE(r.TooLarge);
     EXPECT_GT(r.Body.size(), 1024 * 1024) << "data kept arriving until the deadline";
     EXPECT_GE(elapsed, TotalMs - 20);
-    EXPECT_LT(elapsed, TotalMs + 250) << "the deadline holds whatever the data rate";
+    EXPECT_LT(elapsed, TotalMs + 250 * Slack) << "the deadline holds whatever the data rate";
 
     ticks.prepend(0);
     ticks << elapsed;
     qint64 longestGap = 0;
     for (qsizetype i = 1; i < ticks.size(); ++i)
         longestGap = std::max(longestGap, ticks[i] - ticks[i - 1]);
-    EXPECT_GE(ticks.size() - 2, TotalMs / TickMs - 2);
-    EXPECT_LT(longestGap, 2.5 * TickMs) << "the caller's timer kept ticking";
+    EXPECT_GE(ticks.size() - 2, TotalMs / TickMs / Slack - 2);
+    EXPECT_LT(longestGap, 2.5 * TickMs * Slack) << "the caller's timer kept ticking";
 }
 
 TEST_F(HttpClientTest, NoCookiesAndTheChosenHeaders)
