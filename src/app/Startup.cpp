@@ -1,7 +1,10 @@
 #include "app/Startup.h"
 
 #include "app/Screens.h"
+#include "dialogs/touch_Message.h"
+#include "platform/Monitors.h"
 #include "platform/SingleInstance.h"
+#include "settings/Settings.h"
 #include "shell/MainScreen.h"
 #include "toolkit/Fonts.h"
 
@@ -9,11 +12,16 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QLoggingCategory>
 #include <clocale>
 #include <fontconfig/fontconfig.h>
 #include <thread>
 
 namespace {
+
+// Off unless asked for (QT_LOGGING_RULES="kivora.app.info=true"): the moment
+// the program is ready to use, for tests and scripts that start it.
+Q_LOGGING_CATEGORY(lcApp, "kivora.app", QtWarningMsg)
 
 // Reports the first paint of a widget once and then removes itself.
 class FirstPaintWatcher : public QObject {
@@ -40,13 +48,37 @@ private:
     std::function<void(TfrmKivora&)> onPaint_;
 };
 
+// What start-up found that the user has to know, in the message dialog.
+void ShowStartupNotices()
+{
+    const QString notice = TakeSettingsNotice();
+    if (notice.isEmpty() || !frmTouchMsg)
+        return;
+    const TMonitor& m = MonitorFor(Settings.StartScreen);
+    TouchMsg = {};
+    TouchMsg.Message = notice;
+    TouchMsg.OKText = QStringLiteral("OK");
+    TouchMsg.FontName = Settings.FontName.Get();
+    TouchMsg.FontSize = Settings.FontSize;
+    TouchMsg.Alpha = IsOn(Settings.Transparency) ? 220 : 255;
+    TouchMsg.MenuColor = Settings.MenuColor;
+    TouchMsg.MonitorLeft = m.Left;
+    TouchMsg.MonitorWidth = m.Width;
+    TouchMsg.MonitorHeight = m.Height;
+    frmTouchMsg->hide();
+    frmTouchMsg->SetAlphaBlend(0);
+    frmTouchMsg->ShowModal();
+}
+
 } // namespace
 
 int RunApplication(int argc, char** argv, const StartupHooks& hooks)
 {
     // A second start ends at once, silently, leaving the first undisturbed.
+    // A lock that cannot be had for any other reason must not keep the user
+    // from the program: it starts without one (the lock has said why).
     SingleInstance instance;
-    if (!instance.TryAcquire())
+    if (instance.Acquire() == SingleInstance::Outcome::HeldElsewhere)
         return 0;
 
     // Reading the font configuration is the dearest part of the first
@@ -67,9 +99,12 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
     Screens screens;
     screens.Create();
     fontList.join();
-    std::unique_ptr<FirstPaintWatcher> watcher;
-    if (hooks.firstPainted)
-        watcher = std::make_unique<FirstPaintWatcher>(*screens.Main(), hooks.firstPainted);
+    FirstPaintWatcher watcher(*screens.Main(), [&hooks](TfrmKivora& main) {
+        qCInfo(lcApp) << "main screen shown";
+        if (hooks.firstPainted)
+            hooks.firstPainted(main);
+        ShowStartupNotices();
+    });
     screens.Start();
     return app.exec();
 }

@@ -1,6 +1,8 @@
 #include "net/HttpClient.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -8,8 +10,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <new>
+
 namespace net {
 namespace {
+
+Q_LOGGING_CATEGORY(lcNet, "kivora.net")
 
 constexpr int MaxRedirects = 10;
 
@@ -27,6 +33,21 @@ void SplitContentType(const QByteArray& header, QString& mediaType, QString& cha
                 value = value.mid(1, value.size() - 2);
             charset = QString::fromLatin1(value);
         }
+    }
+}
+
+// Room for the whole body before its first byte, so that it is never copied
+// to a larger buffer while data streams in: copying a body of a hundred
+// megabytes stalls the event loop for longer than a timer tick. Pages that
+// no byte reaches cost no memory. Where the room cannot be had, the body
+// grows as it goes.
+void ReserveBody(QByteArray& body, qint64 bytes)
+{
+    if (bytes <= body.capacity())
+        return;
+    try {
+        body.reserve(bytes);
+    } catch (const std::bad_alloc&) {
     }
 }
 
@@ -62,39 +83,81 @@ HttpResponse HttpClient::Get(const QString& url)
     // covers connecting and a server that stalls halfway.
     request.setTransferTimeout(connectTimeoutMs_);
 
+    // Qt reads no further ahead of us than this, so memory stays bounded by
+    // the limit however fast the server sends, and every chunk passes
+    // through the event loop, where timers get their turn between chunks.
+    constexpr qint64 ReadAheadBytes = 64 * 1024;
+
+    enum class Stopped { No, Deadline, TooLarge };
+    Stopped stopped = Stopped::No;
     QEventLoop loop;
+    const QDeadlineTimer deadline(totalTimeoutMs_, Qt::PreciseTimer);
     QPointer<QNetworkReply> reply = manager_->get(request);
+    reply->setReadBufferSize(ReadAheadBytes);
+    const auto stop = [&](Stopped why) {
+        if (!reply || reply->isFinished())
+            return;
+        stopped = why;
+        reply->abort();
+    };
+    // Takes what has arrived; false once the body has passed the limit.
+    const auto take = [&] {
+        const qint64 room = maxBodyBytes_ - result.Body.size();
+        if (reply->bytesAvailable() > room) {
+            result.Body += reply->read(room);
+            return false;
+        }
+        result.Body += reply->readAll();
+        return true;
+    };
     QTimer total;
     total.setSingleShot(true);
     total.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
-    bool totalExpired = false;
-    QObject::connect(&total, &QTimer::timeout, &loop, [&] {
-        totalExpired = true;
-        if (reply)
-            reply->abort();
+    QObject::connect(&total, &QTimer::timeout, &loop, [&] { stop(Stopped::Deadline); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        bool known = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > maxBodyBytes_)
+            stop(Stopped::TooLarge);
+        else
+            ReserveBody(result.Body, known ? length : maxBodyBytes_);
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] { result.Body += reply->readAll(); });
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        // The timer may be late behind a stream of data; the clock is not.
+        if (deadline.hasExpired())
+            stop(Stopped::Deadline);
+        else if (!take())
+            stop(Stopped::TooLarge);
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     total.start(totalTimeoutMs_);
     if (!reply->isFinished())
         loop.exec(QEventLoop::AllEvents);
     total.stop();
 
-    if (reply->isOpen()) // an aborted reply is closed
-        result.Body += reply->readAll();
+    if (reply->isOpen() && stopped == Stopped::No && !take()) // an aborted reply is closed
+        stopped = Stopped::TooLarge;
+    if (result.Body.size() < result.Body.capacity() / 2)
+        result.Body.squeeze();
     result.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     SplitContentType(reply->rawHeader("Content-Type"), result.MediaType, result.Charset);
     result.Location = QString::fromLatin1(reply->rawHeader("Location"));
 
     const QNetworkReply::NetworkError error = reply->error();
-    // Nothing else aborts the reply, so a cancel is Qt's transfer time-out.
-    result.TimedOut = totalExpired || error == QNetworkReply::TimeoutError
-        || error == QNetworkReply::OperationCanceledError;
     const bool statusOk = result.Status >= 200 && (result.Status < 300 || (!followRedirects_ && result.Status < 400));
-    if (error == QNetworkReply::NoError && statusOk) {
-        result.Ok = true;
+    result.TooLarge = stopped == Stopped::TooLarge;
+    // Nothing else aborts the reply, so a cancel we did not ask for is Qt's
+    // transfer time-out.
+    result.TimedOut = stopped == Stopped::Deadline
+        || (stopped == Stopped::No
+            && (error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError));
+    if (result.TooLarge) {
+        result.Error = QStringLiteral("answer larger than %1 bytes: %2").arg(maxBodyBytes_).arg(url);
+        qCWarning(lcNet) << "stopped an answer larger than" << maxBodyBytes_ << "bytes from" << url;
     } else if (result.TimedOut) {
         result.Error = QStringLiteral("timed out: %1").arg(url);
+    } else if (error == QNetworkReply::NoError && statusOk) {
+        result.Ok = true;
     } else if (result.Status >= 300 && error == QNetworkReply::NoError) {
         result.Error = QStringLiteral("HTTP %1").arg(result.Status);
     } else {

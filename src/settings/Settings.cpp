@@ -5,12 +5,17 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcSettings, "kivora.settings")
 
 TSettings Settings {};
 
@@ -110,11 +115,22 @@ private:
     int fd_;
 };
 
-bool ReadRecord(TSettings& record, const QString& path)
+enum class ReadResult { Read, Failed, NotAFile };
+
+ReadResult ReadRecord(TSettings& record, const QString& path)
 {
-    Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (!fd.Valid())
-        return false;
+    const QByteArray name = QFile::encodeName(path);
+    // Opening a FIFO would wait for a writer for ever, and opening a device
+    // may do something; only a plain file is opened at all.
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return ReadResult::NotAFile;
+    // Non-blocking in case something else was put there since.
+    Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0)
+        return ReadResult::Failed;
+    if (!S_ISREG(st.st_mode))
+        return ReadResult::NotAFile;
     TSettings loaded;
     auto* dst = reinterpret_cast<char*>(&loaded);
     size_t done = 0;
@@ -123,11 +139,11 @@ bool ReadRecord(TSettings& record, const QString& path)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return false;
+            return ReadResult::Failed;
         done += static_cast<size_t>(n);
     }
     record = loaded;
-    return true;
+    return ReadResult::Read;
 }
 
 bool WriteAll(int fd, const char* data, size_t size)
@@ -147,16 +163,27 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
-// A save cut short by a crash or power loss leaves its temporary file behind.
+// Every save writes a temporary file of its own, named after the process
+// and numbered within it, so saves running at the same time never touch
+// each other's files. A save cut short by a crash or power loss leaves its
+// file behind; a later save removes the files of processes that are gone.
 constexpr const char* TempInfix = ".saving-";
+std::atomic<unsigned> saveCounter { 0 };
+
+bool ProcessAlive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
 
 void RemoveLeftoverSaves(const QString& path)
 {
     const QFileInfo info(path);
     const QString prefix = info.fileName() + QLatin1String(TempInfix);
     const QStringList leftovers = QDir(info.absolutePath()).entryList({ prefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden);
-    for (const QString& name : leftovers)
+    for (const QString& name : leftovers) {
+        bool numeric = false;
+        const pid_t owner = name.mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toInt(&numeric);
+        if (numeric && ProcessAlive(owner))
+            continue;
         QFile::remove(info.absolutePath() + QLatin1Char('/') + name);
+    }
 }
 
 // Read without umask()'s set-and-restore, which would race with other
@@ -182,20 +209,53 @@ QString Reason(const char* step)
     return QStringLiteral("%1: %2").arg(QString::fromLatin1(step), QString::fromLocal8Bit(std::strerror(errno)));
 }
 
+// Set when the settings path holds no plain file; the notice is given once.
+std::atomic<bool> inMemoryOnly { false };
+std::atomic<bool> noticeGiven { false };
+
 } // namespace
 
-void LoadSettings(TSettings& record, const QString& path)
+SettingsSource LoadSettings(TSettings& record, const QString& path)
 {
-    if (ReadRecord(record, path))
-        return;
+    switch (ReadRecord(record, path)) {
+    case ReadResult::Read:
+        return SettingsSource::File;
+    case ReadResult::NotAFile:
+        SetDefaultSettings(record);
+        return SettingsSource::NotAFile;
+    case ReadResult::Failed:
+        break;
+    }
     SetDefaultSettings(record);
     (void)WriteSettings(record, path);
+    return SettingsSource::Defaults;
 }
 
-void LoadSettings() { LoadSettings(Settings, SettingsFile); }
+void LoadSettings()
+{
+    const bool notAFile = LoadSettings(Settings, SettingsFile) == SettingsSource::NotAFile;
+    inMemoryOnly = notAFile;
+    noticeGiven = false;
+    if (notAFile)
+        qCWarning(lcSettings) << SettingsFile << "is not a plain file; the settings are kept in memory only";
+}
+
+QString TakeSettingsNotice()
+{
+    if (!inMemoryOnly || noticeGiven.exchange(true))
+        return {};
+    return QString::fromUtf8("Kivora.ini가 일반 파일이 아니어서 설정을 저장할 수 없습니다!");
+}
+
+bool SettingsInMemoryOnly() { return inMemoryOnly; }
 
 bool WriteSettings(const TSettings& record, const QString& path, QString* error)
 {
+    const auto refuse = [&](const char* why) {
+        if (error)
+            *error = QString::fromLatin1(why);
+        return false;
+    };
     const auto fail = [&](const char* step) {
         if (error)
             *error = Reason(step);
@@ -204,15 +264,20 @@ bool WriteSettings(const TSettings& record, const QString& path, QString* error)
     const QByteArray target = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
 
-    // A file the user made read-only stays as it is.
     struct stat old {};
     const bool exists = ::stat(target.constData(), &old) == 0;
-    if (exists && ::access(target.constData(), W_OK) != 0)
-        return fail("settings file is read-only");
+    // A FIFO, socket, device or folder there is not ours to replace.
+    if (exists && !S_ISREG(old.st_mode))
+        return refuse("settings path is not a plain file");
+    // A file the user made read-only stays as it is, also for root, whom
+    // access() always lets write.
+    if (exists && ((old.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0))
+        return refuse("settings file is read-only");
     const mode_t mode = exists ? (old.st_mode & 07777) : 0666;
 
     RemoveLeftoverSaves(path);
-    QByteArray temp = target + TempInfix + "XXXXXX";
+    QByteArray temp = target + TempInfix + QByteArray::number(::getpid()) + '-'
+        + QByteArray::number(saveCounter.fetch_add(1)) + "-XXXXXX";
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd.Valid())
         return fail("create");

@@ -122,18 +122,38 @@ extern const char* const DefaultNewsUrl;
 void SetDefaultSettings(TSettings& record);
 void SetDefaultSettings();
 
+// What LoadSettings found at the path.
+enum class SettingsSource {
+    File,     // the record was read from the file
+    Defaults, // missing, short or unreadable: the defaults, written out when that works
+    NotAFile, // a FIFO, socket, device or folder: the defaults in memory, the path left alone
+};
+
 // Fills the record from the file. A missing, short or unreadable file gives
 // the defaults, which are then written (a failure of that write is not
 // reported: the defaults stay in memory). A read-only file is read like any
-// other. Bytes beyond the first record are ignored.
-void LoadSettings(TSettings& record, const QString& path);
-void LoadSettings(); // Settings from SettingsFile
+// other. Bytes beyond the first record are ignored. Only a plain file is
+// opened: anything else at the path is never opened, read or replaced.
+SettingsSource LoadSettings(TSettings& record, const QString& path);
+// Settings from SettingsFile; when that is not a plain file, also prepares
+// the notice below.
+void LoadSettings();
+
+// The text telling the user that the settings cannot be kept, given once:
+// the first call after LoadSettings found no plain file returns it, every
+// other call returns an empty text.
+QString TakeSettingsNotice();
+// True when LoadSettings found no plain file at SettingsFile: every save
+// there fails, and the user has been told already (see above).
+bool SettingsInMemoryOnly();
 
 // Writes the record as a new file beside the old one and renames it into
-// place, so a failed save leaves the previous file whole (a save cut short
-// by a crash leaves a "Kivora.ini.saving-*" file, removed by the next save). Returns false when
-// the file could not be written (folder not writable, disk full, an existing
-// file that is read-only); error, when given, then receives the reason. The
-// record in memory is never touched.
+// place, so a failed save leaves the previous file whole. Each save has a
+// temporary file of its own ("Kivora.ini.saving-<pid>-*"); one left by a
+// process that died is removed by the next save. Returns false when the file
+// could not be written (folder not writable, disk full, an existing file that
+// is read-only or not a plain file); error, when given, then receives the
+// reason. The record in memory is never touched. Safe to call from several
+// threads and processes at once.
 [[nodiscard]] bool WriteSettings(const TSettings& record, const QString& path, QString* error = nullptr);
 [[nodiscard]] bool WriteSettings(QString* error = nullptr); // Settings to SettingsFile

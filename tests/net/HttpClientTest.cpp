@@ -5,6 +5,7 @@
 #include "LocalHttpServer.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -42,6 +43,42 @@ protected:
         server_.Route("/cut", [](const HttpRequest&, HttpResponder& out) {
             out.SendHeaders(200, "Content-Type: text/plain\r\nContent-Length: 100\r\n");
             out.Write("<a>first ten");
+        });
+        // Bytes at full speed for as long as the client reads, with or
+        // without announcing a length of 5 GB.
+        const auto flood = [](const QByteArray& headers) {
+            return [headers](const HttpRequest&, HttpResponder& out) {
+                out.SendHeaders(200, "Content-Type: application/octet-stream\r\n" + headers);
+                const QByteArray chunk(64 * 1024, 'x');
+                while (!out.Stopping() && out.Write(chunk)) {
+                }
+            };
+        };
+        server_.Route("/endless", flood({}));
+        server_.Route("/huge", flood("Content-Length: 5368709120\r\n"));
+        // Like /endless, but no faster than 256 MB/s, so that a transfer of a
+        // second stays the same size on any machine.
+        server_.Route("/fast", [](const HttpRequest&, HttpResponder& out) {
+            out.SendHeaders(200, "Content-Type: application/octet-stream\r\n");
+            const QByteArray chunk(64 * 1024, 'x');
+            constexpr double BytesPerSecond = 256.0 * 1024 * 1024;
+            QElapsedTimer clock;
+            clock.start();
+            for (qint64 sent = 0; !out.Stopping() && out.Write(chunk);) {
+                sent += chunk.size();
+                const double ahead = sent / BytesPerSecond - clock.nsecsElapsed() / 1e9;
+                if (ahead > 0)
+                    std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
+            }
+        });
+        // /sized?<bytes>[&announce]: a body of that size, ended by its
+        // announced length or by closing the connection.
+        server_.Route("/sized", [](const HttpRequest& req, HttpResponder& out) {
+            const QList<QByteArray> query = req.target.mid(req.target.indexOf('?') + 1).split('&');
+            const QByteArray body(query.value(0).toLongLong(), 'b');
+            const bool announce = query.contains("announce");
+            out.SendHeaders(200, announce ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n" : QByteArray());
+            out.Write(body);
         });
     }
 
@@ -137,6 +174,147 @@ TEST_F(HttpClientTest, ServerThatNeverAnswersTimesOutWhileTimersKeepRunning)
         EXPECT_LT(elapsed, 5000);
         EXPECT_GE(ticks, 10) << "the event loop kept serving timers during the request";
     }
+}
+
+namespace {
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool SanitizerBuild = true; // shadow memory, and every access slower
+#else
+constexpr bool SanitizerBuild = false;
+#endif
+
+// Resident memory of this process in bytes, now and at its peak since the
+// last ResetPeakMemory.
+qint64 StatusValue(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+bool ResetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1 && refs.flush();
+}
+
+} // namespace
+
+TEST_F(HttpClientTest, EndlessBodyStopsAtTheLimitAndMemoryStaysBounded)
+{
+    // A sanitizer's shadow memory grows with every byte the body takes.
+    const bool measure = !SanitizerBuild;
+    if (measure && !ResetPeakMemory())
+        GTEST_SKIP() << "the peak memory of this process cannot be reset here";
+    constexpr qint64 Slack = 8 * 1024 * 1024; // the client's buffers and the server's thread
+    for (const qint64 limit : { HttpClient::DefaultMaxBodyBytes, qint64(32) * 1024 * 1024 }) {
+        SCOPED_TRACE(limit);
+        if (measure)
+            ResetPeakMemory();
+        const qint64 before = StatusValue("VmRSS:");
+        HttpClient client;
+        if (limit != HttpClient::DefaultMaxBodyBytes)
+            client.SetMaxBodySize(limit);
+        QElapsedTimer clock;
+        clock.start();
+        HttpResponse r = client.Get(server_.Url(QStringLiteral("/endless")));
+        const qint64 peak = StatusValue("VmHWM:");
+        EXPECT_FALSE(r.Ok);
+        EXPECT_TRUE(r.TooLarge);
+        EXPECT_FALSE(r.TimedOut);
+        EXPECT_TRUE(r.Error.contains(QStringLiteral("larger than"))) << r.Error.toStdString();
+        EXPECT_EQ(r.Body.size(), limit) << "what arrived up to the limit is kept";
+        EXPECT_LT(clock.elapsed(), 5000);
+        if (measure) {
+            EXPECT_LT(peak - before, limit + Slack) << "peak " << peak << " before " << before;
+        }
+    }
+}
+
+TEST_F(HttpClientTest, AnnouncedLengthOverTheLimitStopsAtTheHeaders)
+{
+    HttpClient client;
+    QElapsedTimer clock;
+    clock.start();
+    const HttpResponse r = client.Get(server_.Url(QStringLiteral("/huge")));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.TooLarge);
+    EXPECT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.Status, 200);
+    EXPECT_LE(r.Body.size(), HttpClient::DefaultMaxBodyBytes);
+    EXPECT_TRUE(FetchUrlText(server_.Url(QStringLiteral("/huge"))).isEmpty());
+}
+
+TEST_F(HttpClientTest, BodyAtTheLimitPassesAndOneByteMoreFails)
+{
+    constexpr qint64 Limit = 100000;
+    struct Case {
+        qint64 size;
+        bool announce;
+        bool ok;
+    };
+    const Case cases[] = {
+        { Limit, true, true },
+        { Limit + 1, true, false },
+        { Limit, false, true },
+        { Limit + 1, false, false },
+        { 0, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << (c.announce ? " announced" : " ended by closing"));
+        HttpClient client;
+        client.SetMaxBodySize(Limit);
+        const QString query = QStringLiteral("/sized?%1%2").arg(c.size).arg(c.announce ? "&announce" : "");
+        const HttpResponse r = client.Get(server_.Url(query));
+        EXPECT_EQ(r.Ok, c.ok) << r.Error.toStdString();
+        EXPECT_EQ(r.TooLarge, !c.ok);
+        EXPECT_FALSE(r.TimedOut);
+        if (c.ok)
+            EXPECT_EQ(r.Body, QByteArray(c.size, 'b'));
+        else
+            EXPECT_LE(r.Body.size(), Limit);
+    }
+}
+
+TEST_F(HttpClientTest, TimersTickAndTheDeadlineHoldsDuringAFastTransfer)
+{
+    constexpr int TotalMs = 1000;
+    constexpr int TickMs = 100;
+    constexpr double Slack = SanitizerBuild ? 2 : 1;
+    HttpClient client;
+    client.SetTotalTimeout(TotalMs);
+    client.SetMaxBodySize(qint64(512) * 1024 * 1024); // more than a second brings
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> ticks;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ticks << clock.elapsed(); });
+    timer.start(TickMs);
+    const HttpResponse r = client.Get(server_.Url(QStringLiteral("/fast")));
+    const qint64 elapsed = clock.elapsed();
+    timer.stop();
+
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.TimedOut);
+    EXPECT_FALSE(r.TooLarge);
+    EXPECT_GT(r.Body.size(), 1024 * 1024) << "data kept arriving until the deadline";
+    EXPECT_GE(elapsed, TotalMs - 20);
+    EXPECT_LT(elapsed, TotalMs + 250 * Slack) << "the deadline holds whatever the data rate";
+
+    ticks.prepend(0);
+    ticks << elapsed;
+    qint64 longestGap = 0;
+    for (qsizetype i = 1; i < ticks.size(); ++i)
+        longestGap = std::max(longestGap, ticks[i] - ticks[i - 1]);
+    EXPECT_GE(ticks.size() - 2, TotalMs / TickMs / Slack - 2);
+    EXPECT_LT(longestGap, 2.5 * TickMs * Slack) << "the caller's timer kept ticking";
 }
 
 TEST_F(HttpClientTest, NoCookiesAndTheChosenHeaders)

@@ -1,3 +1,4 @@
+#include "platform/AppPaths.h"
 #include "settings/Settings.h"
 
 #include <QDir>
@@ -5,14 +6,23 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <grp.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -121,6 +131,16 @@ int RunUnprivileged(const std::function<int()>& fn)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The id of a process that has ended.
+pid_t DeadProcessId()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
 class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -207,14 +227,18 @@ TEST_F(SettingsFileTest, SaveShortensALongerFileAndKeepsNoTemporaryFile)
     WriteFile(path_, QByteArray(2000, '\x07'));
     // What a save killed halfway leaves behind, and a user's own copy.
     WriteFile(path_ + QStringLiteral(".saving-Ab12Cd"), QByteArray(900, '\x01'));
+    WriteFile(path_ + QStringLiteral(".saving-%1-0-Ab12Cd").arg(DeadProcessId()), QByteArray(900, '\x01'));
     WriteFile(path_ + QStringLiteral(".backup"), QByteArray(1732, '\x02'));
+    // A save in progress in another process that is alive (init always is).
+    const QString running = QStringLiteral("Kivora.ini.saving-1-7-Xy34Zw");
+    WriteFile(dir_.filePath(running), QByteArray(900, '\x03'));
     ::chmod(QFile::encodeName(path_).constData(), 0600);
     TSettings record {};
     LoadSettings(record, path_);
     EXPECT_EQ(record.Language, 0x07070707);
     ASSERT_TRUE(WriteSettings(record, path_));
     EXPECT_EQ(ReadFile(path_), QByteArray(1732, '\x07'));
-    EXPECT_EQ(FolderEntries(), (QStringList { QStringLiteral("Kivora.ini"), QStringLiteral("Kivora.ini.backup") }));
+    EXPECT_EQ(FolderEntries(), (QStringList { QStringLiteral("Kivora.ini"), QStringLiteral("Kivora.ini.backup"), running }));
     EXPECT_EQ(FileMode(path_), 0600u) << "the replaced file keeps its mode";
 }
 
@@ -258,6 +282,19 @@ TEST_F(SettingsFileTest, FailedSavesLeaveTheOldFileWhole)
         ::chmod(QFile::encodeName(path_).constData(), 0444);
         EXPECT_EQ(RunUnprivileged([&] { return WriteSettings(changed, path_) ? 1 : 0; }), 0);
         EXPECT_EQ(ReadFile(path_), Bytes(old));
+        ::chmod(QFile::encodeName(path_).constData(), 0644);
+    }
+    {
+        SCOPED_TRACE("the file is read-only, saved by a user who may write anything (root)");
+        ::chmod(QFile::encodeName(path_).constData(), 0444);
+        EXPECT_FALSE(WriteSettings(changed, path_));
+        EXPECT_EQ(ReadFile(path_), Bytes(old));
+        // A short read-only file gives the defaults and stays as it is.
+        WriteFile(path_, Bytes(old).left(100));
+        ::chmod(QFile::encodeName(path_).constData(), 0444);
+        TSettings record {};
+        EXPECT_EQ(LoadSettings(record, path_), SettingsSource::Defaults);
+        EXPECT_EQ(ReadFile(path_), Bytes(old).left(100));
         ::chmod(QFile::encodeName(path_).constData(), 0644);
     }
     {
@@ -322,4 +359,166 @@ TEST(ShortText, DamagedLengthByteReadsAtMostTheCapacity)
     t.Length = 255;
     std::memset(t.Chars, 'z', sizeof t.Chars);
     EXPECT_EQ(t.Get(), QString(40, QLatin1Char('z')));
+}
+
+namespace {
+
+// Opens, reads and changes of a path show here; a stat does not.
+class AccessWatch {
+public:
+    explicit AccessWatch(const QString& path)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(fd_, QFile::encodeName(path).constData(),
+                            IN_OPEN | IN_ACCESS | IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
+    }
+    ~AccessWatch() { ::close(fd_); }
+    bool Touched() const
+    {
+        char buf[4096];
+        return ::read(fd_, buf, sizeof buf) > 0;
+    }
+
+private:
+    int fd_;
+};
+
+QString TypeOf(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("missing");
+    switch (st.st_mode & S_IFMT) {
+    case S_IFIFO: return QStringLiteral("fifo");
+    case S_IFSOCK: return QStringLiteral("socket");
+    case S_IFDIR: return QStringLiteral("folder");
+    case S_IFLNK: return QStringLiteral("link to ") + QFile::symLinkTarget(path);
+    case S_IFREG: return QStringLiteral("file");
+    default: return QStringLiteral("other");
+    }
+}
+
+} // namespace
+
+TEST_F(SettingsFileTest, SomethingOtherThanAPlainFileIsNeitherOpenedNorReplaced)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        bool watch; // /dev/null is opened by everyone all the time
+    };
+    const Case cases[] = {
+        { "fifo", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0644), 0); }, true },
+        { "socket",
+          [](const QString& p) {
+              const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+              sockaddr_un addr {};
+              addr.sun_family = AF_UNIX;
+              const QByteArray name = QFile::encodeName(p);
+              ASSERT_LT(size_t(name.size()), sizeof addr.sun_path);
+              std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+              ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+              ::close(fd);
+          },
+          true },
+        { "folder", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, true },
+        { "device", [](const QString& p) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), p)); }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path_).removeRecursively();
+        QFile::remove(path_);
+        c.make(path_);
+        const QString type = TypeOf(path_);
+        AccessWatch watch(path_);
+
+        // A FIFO opened for reading would wait for a writer for ever.
+        auto load = std::async(std::launch::async, [&] {
+            TSettings record {};
+            const SettingsSource source = LoadSettings(record, path_);
+            TSettings defaults {};
+            SetDefaultSettings(defaults);
+            return source == SettingsSource::NotAFile && std::memcmp(&record, &defaults, sizeof record) == 0;
+        });
+        if (load.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+            ADD_FAILURE() << "loading blocked";
+            const int writer = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_NONBLOCK);
+            load.wait();
+            ::close(writer);
+            continue;
+        }
+        EXPECT_TRUE(load.get()) << "the defaults, and the path reported as no plain file";
+
+        QString error;
+        EXPECT_FALSE(WriteSettings(CustomRecord(), path_, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(TypeOf(path_), type);
+        if (c.watch) {
+            EXPECT_FALSE(watch.Touched());
+        }
+        EXPECT_EQ(FolderEntries().filter(QStringLiteral(".saving-")), QStringList {}) << "no temporary file left";
+    }
+    QDir(path_).removeRecursively();
+}
+
+TEST_F(SettingsFileTest, UserIsToldOnceWhenTheSettingsCannotBeKept)
+{
+    InitAppPaths(dir_.path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(SettingsFile).constData(), 0644), 0);
+    LoadSettings();
+    EXPECT_TRUE(SettingsInMemoryOnly());
+    EXPECT_EQ(Settings.CityName.Get(), QStringLiteral("seoul"));
+    EXPECT_EQ(TakeSettingsNotice(), QString::fromUtf8("Kivora.ini가 일반 파일이 아니어서 설정을 저장할 수 없습니다!"));
+    EXPECT_EQ(TakeSettingsNotice(), QString()) << "told once";
+    EXPECT_FALSE(WriteSettings());
+
+    QFile::remove(SettingsFile);
+    LoadSettings();
+    EXPECT_FALSE(SettingsInMemoryOnly());
+    EXPECT_EQ(TakeSettingsNotice(), QString());
+    EXPECT_TRUE(WriteSettings());
+}
+
+TEST_F(SettingsFileTest, SavesAtTheSameTimeEachSucceed)
+{
+    // Threads of one process and two processes save into the same folder.
+    constexpr int Threads = 4;
+    constexpr int SavesEach = 60;
+    const auto record = [](int writer, int save) {
+        TSettings s = CustomRecord();
+        s.FontSize = writer * 1000 + save;
+        return s;
+    };
+    const auto saveMany = [&](int firstWriter, int writers) {
+        std::atomic<int> failures { 0 };
+        std::vector<std::thread> threads;
+        for (int w = firstWriter; w < firstWriter + writers; ++w) {
+            threads.emplace_back([&, w] {
+                for (int i = 0; i < SavesEach; ++i) {
+                    QString error;
+                    if (!WriteSettings(record(w, i), path_, &error)) {
+                        ++failures;
+                        std::fprintf(stderr, "save failed: %s\n", qPrintable(error));
+                    }
+                }
+            });
+        }
+        for (std::thread& t : threads)
+            t.join();
+        return failures.load();
+    };
+    const pid_t other = ::fork();
+    if (other == 0)
+        ::_exit(saveMany(Threads, Threads) == 0 ? 0 : 1);
+    EXPECT_EQ(saveMany(0, Threads), 0);
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's saves";
+
+    const QByteArray last = ReadFile(path_);
+    ASSERT_EQ(last.size(), qsizetype(SettingsRecordSize));
+    TSettings read {};
+    std::memcpy(&read, last.constData(), sizeof read);
+    EXPECT_EQ(Bytes(record(read.FontSize / 1000, read.FontSize % 1000)), last) << "one whole record";
+    EXPECT_EQ(FolderEntries(), QStringList { QStringLiteral("Kivora.ini") });
 }
