@@ -138,8 +138,13 @@ void TfrmTouchImageViewer::FormActivate()
         TransitionView1->SetStretch(!own);
         lbEmptyImage->hide();
         TransitionView1->show();
-        if (!ShowPhoto(0))
-            return; // the timer waits for Space
+        if (!ShowPhoto(0)) {
+            // The timer waits for Space, which must start it, whatever the
+            // previous showing left behind.
+            Timer1->stop();
+            SlideShowRunning = 0;
+            return;
+        }
         if (ImageViewer.PhotoRepeatMode == 1) {
             Timer1->stop();
             SlideShowRunning = 0;
