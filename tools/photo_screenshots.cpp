@@ -101,6 +101,8 @@ int main(int argc, char** argv)
             if (looked || !viewer.isVisible() || viewer.TransitionView1->Busy())
                 return;
             looked = true;
+            // Only the look changes photos.
+            viewer.Timer1->stop();
             look();
             viewer.PressKey(vk::Escape);
         });

@@ -180,8 +180,9 @@ TEST(PhotoDecoderTest, TargetSizeForBothLayouts)
 
 TEST(PhotoDecoderTest, ScaledJpegDecodingKeepsEnoughPixels)
 {
-    EXPECT_EQ(JpegScaleNumerator({ 6000, 4000 }, { 1920, 1080 }), 4);
-    EXPECT_EQ(JpegScaleNumerator({ 6000, 4000 }, { 1620, 1080 }), 4);
+    EXPECT_EQ(JpegScaleNumerator({ 6000, 4000 }, { 1920, 1080 }), 3);
+    EXPECT_EQ(JpegScaleNumerator({ 6000, 4000 }, { 1620, 1080 }), 3);
+    EXPECT_EQ(JpegScaleNumerator({ 6000, 4000 }, { 3840, 2160 }), 6);
     EXPECT_EQ(JpegScaleNumerator({ 6000, 4000 }, { 750, 500 }), 1);
     EXPECT_EQ(JpegScaleNumerator({ 6000, 4000 }, { 751, 500 }), 2);
     EXPECT_EQ(JpegScaleNumerator({ 640, 480 }, { 640, 480 }), 8);
@@ -228,6 +229,20 @@ TEST(PhotoDecoderTest, EveryFormatShowsAtTheSizeAsked)
             EXPECT_TRUE(Near(right, c.right));
         }
     }
+}
+
+TEST(PhotoDecoderTest, RowsShrunkOnASecondThreadGiveTheSamePicture)
+{
+    const QByteArray jpeg = fixtures::JpegBytes(Noise({ 900, 700 }, 11));
+    const PhotoRequest request { { 320, 200 }, false };
+    const DecodedPhoto one = DecodePhoto(Bytes(jpeg), std::size_t(jpeg.size()), request);
+    const DecodedPhoto two = DecodePhoto(Bytes(jpeg), std::size_t(jpeg.size()), request, nullptr, true);
+    ASSERT_FALSE(one.image.isNull());
+    EXPECT_EQ(one.image, two.image);
+    // Cut short: what arrived is the same too.
+    const QByteArray cut = jpeg.left(jpeg.size() / 2);
+    EXPECT_EQ(DecodePhoto(Bytes(cut), std::size_t(cut.size()), request).image,
+              DecodePhoto(Bytes(cut), std::size_t(cut.size()), request, nullptr, true).image);
 }
 
 TEST(PhotoDecoderTest, JpegWithOrientationSixShowsUpright)

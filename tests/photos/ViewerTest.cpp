@@ -54,7 +54,9 @@ protected:
     }
 
     // Runs the viewer modally; each step runs when the viewer is up and no
-    // transition runs, and Escape follows the last one.
+    // transition runs, and Escape follows the last one. Before the first
+    // step the slide timer is noted and stopped, so that only the steps
+    // change photos.
     ModalRun Run(std::vector<std::function<void()>> steps)
     {
         PrepareToShow(viewer_);
@@ -66,6 +68,10 @@ protected:
             if (inStep || !viewer_.isVisible() || viewer_.TransitionView1->Busy())
                 return;
             inStep = true;
+            if (next == 0) {
+                timerStarted_ = viewer_.Timer1->isActive();
+                viewer_.Timer1->stop();
+            }
             if (next < steps.size())
                 steps[next++]();
             else if (viewer_.isVisible())
@@ -98,6 +104,7 @@ protected:
     std::map<QString, QColor> colours_;
     QStringList notices_;
     toolkit::ErrorNoticeHandler previousNotice_;
+    bool timerStarted_ = false; // the slide timer ran when the first step came
 };
 
 } // namespace
@@ -193,7 +200,7 @@ TEST_F(ViewerTest, RepeatModeOneHasNoTimerUntilSpace)
     AddPhoto("a.jpg", Qt::red);
     AddPhoto("b.jpg", Qt::blue);
     Run({ [&] {
-             EXPECT_FALSE(viewer_.Timer1->isActive());
+             EXPECT_FALSE(timerStarted_);
              EXPECT_EQ(SlideShowRunning, 0);
              viewer_.PressKey(vk::Right);
              EXPECT_EQ(PhotoIndex, 1);
@@ -208,11 +215,13 @@ TEST_F(ViewerTest, RepeatModeOneHasNoTimerUntilSpace)
               EXPECT_TRUE(viewer_.Timer1->isActive());
               EXPECT_EQ(viewer_.Timer1->interval(), 1000); // no slide show has set it yet
               EXPECT_EQ(SlideShowRunning, -1);
-              // The ticks go on in list order.
+              // The ticks go on in list order (given here, not by the clock).
+              viewer_.Timer1->stop();
               viewer_.Timer1Timer();
               EXPECT_EQ(PhotoIndex, 0);
           },
           [&] {
+              viewer_.Timer1->start();
               viewer_.PressKey(vk::MediaPlayPause);
               EXPECT_EQ(PlayPauseState, 2);
               EXPECT_FALSE(viewer_.Timer1->isActive());
@@ -226,9 +235,10 @@ TEST_F(ViewerTest, ASlideShowStartsItsTimerWithTheInterval)
     ImageViewer.PhotoInterval = 7;
     AddPhoto("a.jpg", Qt::red);
     Run({ [&] {
-        EXPECT_TRUE(viewer_.Timer1->isActive());
+        EXPECT_TRUE(timerStarted_);
         EXPECT_EQ(viewer_.Timer1->interval(), 7000);
         EXPECT_EQ(SlideShowRunning, -1);
+        viewer_.Timer1->start(); // Escape must stop it
     } });
     EXPECT_FALSE(viewer_.Timer1->isActive());
     EXPECT_FALSE(viewer_.isVisible());
@@ -270,7 +280,7 @@ TEST_F(ViewerTest, NoPicturesShowsTheNoticeAndEscapeCloses)
             EXPECT_TRUE(viewer_.lbEmptyImage->isVisible());
             EXPECT_EQ(viewer_.lbEmptyImage->text(), QString::fromUtf8("이미지가 없습니다"));
             EXPECT_FALSE(viewer_.TransitionView1->isVisible());
-            EXPECT_FALSE(viewer_.Timer1->isActive());
+            EXPECT_FALSE(timerStarted_);
             EXPECT_EQ(SlideShowRunning, 0);
             // Centred in the window.
             const QRect label = viewer_.lbEmptyImage->geometry();
@@ -306,7 +316,8 @@ TEST_F(ViewerTest, AnUndecodablePhotoKeepsThePictureAndTheShowGoesOn)
                 EXPECT_TRUE(Near(Shown(), ColourOf(PhotoIndex)));
             }
         }
-        EXPECT_TRUE(viewer_.Timer1->isActive());
+        EXPECT_TRUE(timerStarted_);
+        EXPECT_EQ(SlideShowRunning, -1);
     } });
     EXPECT_EQ(notices_.size(), 2);
 }
@@ -319,7 +330,7 @@ TEST_F(ViewerTest, WhenTheFirstPhotoFailsTheTimerWaitsForSpace)
     ImageViewer.ViewMode = 1;
     Run({ [&] {
         EXPECT_EQ(notices_.size(), 1);
-        EXPECT_FALSE(viewer_.Timer1->isActive());
+        EXPECT_FALSE(timerStarted_);
         EXPECT_EQ(SlideShowRunning, 0);
         ASSERT_EQ(PhotoList.size(), 1u);
         EXPECT_EQ(PhotoList[0].FullPath, broken);

@@ -2,6 +2,7 @@
 
 #include "photos/loading/DecodePlan.h"
 #include "photos/loading/JpegLibrary.h"
+#include "photos/loading/RowPipeline.h"
 
 #include <jerror.h>
 
@@ -46,6 +47,8 @@ struct JpegJob {
     std::optional<AreaScaler> scaler;
     std::vector<std::uint8_t> rows;
     std::vector<std::uint32_t> converted;
+    // Declared after the scaler it feeds, so it stops first.
+    std::optional<RowPipeline> pipeline;
     bool cmyk = false;
     bool refusedTooLarge = false;
     bool cancelled = false;
@@ -73,11 +76,11 @@ void CmykToBgra(const std::uint8_t* cmyk, std::uint32_t* out, int width, bool in
     }
 }
 
-void PushRows(JpegJob& job, int count)
+void PushRows(JpegJob& job, const std::uint8_t* rows, int count)
 {
     const int width = static_cast<int>(job.info.output_width);
     for (int i = 0; i < count; ++i) {
-        const std::uint8_t* row = job.rows.data() + std::size_t(i) * std::size_t(width) * 4;
+        const std::uint8_t* row = rows + std::size_t(i) * std::size_t(width) * 4;
         if (job.cmyk) {
             CmykToBgra(row, job.converted.data(), width, job.info.saw_Adobe_marker);
             job.scaler->PushRow(job.converted.data());
@@ -89,7 +92,7 @@ void PushRows(JpegJob& job, int count)
 
 // Returns false when libjpeg gave up (its message is in job.errors).
 bool Run(JpegJob& job, const std::uint8_t* data, std::size_t size, const PhotoRequest& request,
-         const std::atomic<bool>* cancel)
+         const std::atomic<bool>* cancel, bool useSecondCore)
 {
     jpeg_decompress_struct& info = job.info;
     info.err = jpeglib::jpeg_std_error(&job.errors.mgr);
@@ -126,12 +129,12 @@ bool Run(JpegJob& job, const std::uint8_t* data, std::size_t size, const PhotoRe
     const QSize decoded(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
     job.scaler.emplace(decoded, job.plan->ShrinkTarget(decoded), QImage::Format_RGB32);
     const std::size_t stride = std::size_t(decoded.width()) * 4;
-    job.rows.resize(stride * kRowsPerRead);
     if (job.cmyk)
         job.converted.resize(std::size_t(decoded.width()));
-    JSAMPROW pointers[kRowsPerRead];
-    for (int i = 0; i < kRowsPerRead; ++i)
-        pointers[i] = job.rows.data() + stride * std::size_t(i);
+    if (useSecondCore)
+        job.pipeline.emplace(stride * kRowsPerRead, [&job](const std::uint8_t* rows, int count) { PushRows(job, rows, count); });
+    else
+        job.rows.resize(stride * kRowsPerRead);
 
     while (info.output_scanline < info.output_height) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
@@ -139,8 +142,15 @@ bool Run(JpegJob& job, const std::uint8_t* data, std::size_t size, const PhotoRe
             jpeglib::jpeg_abort_decompress(&info);
             return true;
         }
-        const auto got = jpeglib::jpeg_read_scanlines(&info, pointers, kRowsPerRead);
-        PushRows(job, static_cast<int>(got));
+        std::uint8_t* batch = job.pipeline ? job.pipeline->Free() : job.rows.data();
+        JSAMPROW pointers[kRowsPerRead];
+        for (int i = 0; i < kRowsPerRead; ++i)
+            pointers[i] = batch + stride * std::size_t(i);
+        const int got = static_cast<int>(jpeglib::jpeg_read_scanlines(&info, pointers, kRowsPerRead));
+        if (job.pipeline)
+            job.pipeline->Hand(got);
+        else
+            PushRows(job, batch, got);
     }
     jpeglib::jpeg_finish_decompress(&info);
     return true;
@@ -151,7 +161,7 @@ bool Run(JpegJob& job, const std::uint8_t* data, std::size_t size, const PhotoRe
 int JpegScaleNumerator(QSize stored, QSize need)
 {
     const auto scaled = [](int size, int num) { return (size * std::int64_t(num) + 7) / 8; };
-    for (const int num : { 1, 2, 4 }) {
+    for (int num = 1; num < 8; ++num) {
         if (scaled(stored.width(), num) >= need.width() && scaled(stored.height(), num) >= need.height())
             return num;
     }
@@ -159,7 +169,7 @@ int JpegScaleNumerator(QSize stored, QSize need)
 }
 
 DecodedPhoto DecodeJpeg(const std::uint8_t* data, std::size_t size, const PhotoRequest& request,
-                        const std::atomic<bool>* cancel)
+                        const std::atomic<bool>* cancel, bool useSecondCore)
 {
     DecodedPhoto result;
     if (!jpeglib::Load()) {
@@ -167,7 +177,9 @@ DecodedPhoto DecodeJpeg(const std::uint8_t* data, std::size_t size, const PhotoR
         return result;
     }
     auto job = std::make_unique<JpegJob>();
-    const bool finished = Run(*job, data, size, request, cancel);
+    const bool finished = Run(*job, data, size, request, cancel, useSecondCore);
+    if (job->pipeline)
+        job->pipeline->Drain();
     if (job->refusedTooLarge) {
         result.error = QStringLiteral("JPEG too large: %1 x %2")
                            .arg(job->info.image_width)

@@ -79,12 +79,12 @@ QSize PhotoTargetSize(QSize image, const PhotoRequest& request)
 }
 
 DecodedPhoto DecodePhoto(const std::uint8_t* data, std::size_t size, const PhotoRequest& request,
-                         const std::atomic<bool>* cancel)
+                         const std::atomic<bool>* cancel, bool useSecondCore)
 {
     if (!data || size == 0)
         return Failed(QStringLiteral("empty file"));
     if (StartsWith(data, size, "\xff\xd8\xff", 3))
-        return DecodeJpeg(data, size, request, cancel);
+        return DecodeJpeg(data, size, request, cancel, useSecondCore);
     if (StartsWith(data, size, "\x89PNG\r\n\x1a\n", 8))
         return DecodePng(data, size, request, cancel);
     if (StartsWith(data, size, "BM", 2))
@@ -94,7 +94,8 @@ DecodedPhoto DecodePhoto(const std::uint8_t* data, std::size_t size, const Photo
     return Failed(QStringLiteral("not a BMP, JPEG, PNG or GIF picture"));
 }
 
-DecodedPhoto DecodePhotoFile(const QString& path, const PhotoRequest& request, const std::atomic<bool>* cancel)
+DecodedPhoto DecodePhotoFile(const QString& path, const PhotoRequest& request, const std::atomic<bool>* cancel,
+                             bool useSecondCore)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -109,7 +110,7 @@ DecodedPhoto DecodePhotoFile(const QString& path, const PhotoRequest& request, c
     const QByteArray bytes = file.readAll();
     file.close();
     return DecodePhoto(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()),
-                       request, cancel);
+                       request, cancel, useSecondCore);
 }
 
 } // namespace photos

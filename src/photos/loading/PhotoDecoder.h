@@ -39,10 +39,11 @@ constexpr std::int64_t kMaxPhotoFileBytes = std::int64_t(1) << 29;
 
 // Decodes JPEG, PNG, BMP or GIF (its first frame), told apart by their
 // first bytes, straight to the size the viewer shows. `cancel` is polled
-// between rows.
+// between rows. useSecondCore: someone waits for this photo, so a JPEG may
+// take a second thread.
 DecodedPhoto DecodePhoto(const std::uint8_t* data, std::size_t size, const PhotoRequest& request,
-                         const std::atomic<bool>* cancel = nullptr);
+                         const std::atomic<bool>* cancel = nullptr, bool useSecondCore = false);
 DecodedPhoto DecodePhotoFile(const QString& path, const PhotoRequest& request,
-                             const std::atomic<bool>* cancel = nullptr);
+                             const std::atomic<bool>* cancel = nullptr, bool useSecondCore = false);
 
 } // namespace photos

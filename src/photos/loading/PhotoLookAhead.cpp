@@ -1,8 +1,15 @@
 #include "photos/loading/PhotoLookAhead.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace photos {
+namespace {
+
+constexpr int kLookAheadNice = 5;
+
+} // namespace
 
 PhotoLookAhead::~PhotoLookAhead()
 {
@@ -74,7 +81,8 @@ DecodedPhoto PhotoLookAhead::Take(const QString& path, const PhotoRequest& reque
         if (pending_ == key)
             pending_.reset();
     }
-    DecodedPhoto photo = DecodePhotoFile(path, request);
+    // Someone waits for this one: both cores.
+    DecodedPhoto photo = DecodePhotoFile(path, request, nullptr, true);
     std::lock_guard guard(lock_);
     Keep(Entry { key, photo });
     return photo;
@@ -99,6 +107,8 @@ void PhotoLookAhead::Clear()
 void PhotoLookAhead::Work()
 {
     pthread_setname_np(pthread_self(), "photo look-ahead");
+    // Behind the transitions on screen: they must keep their pace.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLookAheadNice);
     std::unique_lock guard(lock_);
     for (;;) {
         wake_.wait(guard, [&] { return quit_ || pending_; });
