@@ -138,7 +138,11 @@ void TfrmTouchImageViewer::FormActivate()
         TransitionView1->SetStretch(!own);
         lbEmptyImage->hide();
         TransitionView1->show();
-        if (!ShowPhoto(0)) {
+        const bool shown = ShowPhoto(0);
+        // Escape during the first transition has closed the viewer already.
+        if (!isVisible())
+            return;
+        if (!shown) {
             // The timer waits for Space, which must start it, whatever the
             // previous showing left behind.
             Timer1->stop();
@@ -240,9 +244,9 @@ bool TfrmTouchImageViewer::Present(int index)
     TransitionView1->Picture().Assign(photo.image);
     ChooseEffect();
     TransitionView1->Execute();
-    // A key during the transition may have put up a newer photo already;
-    // the background is then that one's.
-    if (serial == presented_) {
+    // A key during the transition may have put up a newer photo already
+    // (the background is then that one's) or closed the viewer.
+    if (serial == presented_ && isVisible()) {
         if (ImageViewer.OriginalSizePhoto != 0)
             TransitionView1->BgPicture().Clear();
         else
@@ -325,6 +329,12 @@ void TfrmTouchImageViewer::CloseViewer()
     TransitionView1->Stop();
     setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized));
     hide();
+    // The photos are screen-sized bitmaps; music or video that follows has
+    // better use for the memory. The next showing starts afresh anyway.
+    lookAhead_.Clear();
+    TransitionView1->Picture().Clear();
+    TransitionView1->BgPicture().Clear();
+    TransitionView1->Clear();
     Close();
 }
 

@@ -389,3 +389,20 @@ TEST_F(ViewerTest, APhotoWithOrientationSixIsShownUpright)
         EXPECT_TRUE(Near(frame.pixelColor(40, 140), Qt::blue));
     } });
 }
+
+TEST_F(ViewerTest, EscapeDuringTheFirstTransitionLeavesNoSlideShowBehind)
+{
+    AddPhoto("a.jpg", Qt::red);
+    AddPhoto("b.jpg", Qt::blue);
+    viewer_.TransitionView1->OnProgress = [&](QObject*) {
+        if (viewer_.TransitionView1->Progress() == 48)
+            viewer_.PressKey(vk::Escape);
+    };
+    PrepareToShow(viewer_);
+    const ModalRun run = RunModal(viewer_, {}, 10000);
+    viewer_.TransitionView1->OnProgress = nullptr;
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_FALSE(viewer_.isVisible());
+    EXPECT_FALSE(viewer_.Timer1->isActive());
+    EXPECT_TRUE(viewer_.TransitionView1->BgPicture().IsEmpty());
+}
