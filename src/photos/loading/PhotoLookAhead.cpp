@@ -1,15 +1,8 @@
 #include "photos/loading/PhotoLookAhead.h"
 
 #include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace photos {
-namespace {
-
-constexpr int kLookAheadNice = 5;
-
-} // namespace
 
 PhotoLookAhead::~PhotoLookAhead()
 {
@@ -107,8 +100,6 @@ void PhotoLookAhead::Clear()
 void PhotoLookAhead::Work()
 {
     pthread_setname_np(pthread_self(), "photo look-ahead");
-    // Behind the transitions on screen: they must keep their pace.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLookAheadNice);
     std::unique_lock guard(lock_);
     for (;;) {
         wake_.wait(guard, [&] { return quit_ || pending_; });
