@@ -203,6 +203,7 @@ TEST(PhotoDecoderTest, EveryFormatShowsAtTheSizeAsked)
     } cases[] = {
         { "JPEG", fixtures::JpegBytes(opaque), Qt::red, Qt::blue },
         { "PNG", fixtures::PngBytes(opaque), Qt::red, Qt::blue },
+        { "PNG interlaced", fixtures::InterlacedPngBytes(opaque), Qt::red, Qt::blue },
         { "PNG 16-bit grey", fixtures::PngBytes(gray16), Qt::white, Qt::black },
         { "PNG palette", fixtures::PngBytes(palette), Qt::red, Qt::blue },
         // Half-transparent green over nothing: premultiplied, so half green.
@@ -210,6 +211,7 @@ TEST(PhotoDecoderTest, EveryFormatShowsAtTheSizeAsked)
         { "BMP", fixtures::BmpBytes(opaque), Qt::red, Qt::blue },
         { "GIF, first frame", fixtures::GifBytes(200, 100, { Qt::red, Qt::blue }), Qt::red, Qt::red },
     };
+    ASSERT_EQ(cases[2].bytes.at(28), 1) << "the interlaced fixture is not interlaced";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const bool own : { false, true }) {

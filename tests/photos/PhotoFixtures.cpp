@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <png.h>
 #include <QPainter>
 
 namespace fixtures {
@@ -68,6 +69,30 @@ QByteArray Encoded(const QImage& picture, const char* format)
 } // namespace
 
 QByteArray PngBytes(const QImage& picture) { return Encoded(picture, "PNG"); }
+
+QByteArray InterlacedPngBytes(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), qsizetype(n));
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(rgb.width()), png_uint_32(rgb.height()), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < rgb.height(); ++y)
+        rows.push_back(const_cast<png_bytep>(rgb.constScanLine(y)));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
 QByteArray BmpBytes(const QImage& picture) { return Encoded(picture, "BMP"); }
 
 // Every frame is one palette index. The codes stay 3 bits wide because a

@@ -14,6 +14,8 @@ QByteArray ExifBlock(int orientation, bool bigEndian = false);
 // A JPEG of the picture, with the EXIF block inserted right after SOI.
 QByteArray JpegBytes(const QImage& picture, const QByteArray& exif = {}, int quality = 90);
 QByteArray PngBytes(const QImage& picture);
+// An interlaced (Adam7) PNG of an opaque picture, written with libpng.
+QByteArray InterlacedPngBytes(const QImage& picture);
 QByteArray BmpBytes(const QImage& picture);
 // An animated GIF of w x h, one frame per colour.
 QByteArray GifBytes(int w, int h, const std::vector<QColor>& frames);
