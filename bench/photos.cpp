@@ -4,7 +4,7 @@
 //     look-ahead (the photo is decoded then) and with it (decoded ahead),
 //     against turbojpeg decoding the same file at the same DCT scale.
 //  2. Frames drawn during a whole transition against the frames due at
-//     Delay 20 ms, for a few styles.
+//     Delay 20 ms from its first frame to its last, for a few styles.
 //  3. The rise of the process's peak memory while the folder shows, against
 //     the size of one full-size 24-megapixel bitmap.
 //
@@ -144,10 +144,12 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     double startCpu = 0;
     Timing firstFrame;
+    double lastFrameMs = 0;
     int frames = 0;
     view.OnProgress = [&](QObject*) {
         if (frames++ == 0)
             firstFrame = { clock.nsecsElapsed() / 1e6, ThreadCpuMs() - startCpu };
+        lastFrameMs = clock.nsecsElapsed() / 1e6;
     };
     const auto next = [&] {
         frames = 0;
@@ -161,7 +163,7 @@ int main(int argc, char** argv)
     std::vector<Timing> baseline, cold, warm;
     struct Pace {
         int style;
-        double ms;
+        double ms;  // first frame to last
         int drawn;
     };
     std::vector<Pace> paces;
@@ -208,8 +210,8 @@ int main(int argc, char** argv)
                     break;
                 }
             }
-            const double ms = next();
-            paces.push_back({ view.Style(), ms, frames });
+            next();
+            paces.push_back({ view.Style(), lastFrameMs - firstFrame.wall, frames });
         }
         viewer.PressKey(vk::Escape);
     };
@@ -250,9 +252,10 @@ int main(int argc, char** argv)
                 wall(cold) / bw, cpu(cold), cpu(cold) / bc);
     std::printf("  with look-ahead          wall %7.1f ms  ratio %.2f  CPU %7.1f ms  ratio %.2f\n", wall(warm),
                 wall(warm) / bw, cpu(warm), cpu(warm) / bc);
-    std::printf("\nWhole transitions at 1920x1080, Delay 20 ms, Step 8:\n");
+    std::printf("\nWhole transitions at 1920x1080, Delay 20 ms, Step 8 (frames due: one at the first frame and\n"
+                "one every 20 ms until the last):\n");
     for (const Pace& p : paces) {
-        const double due = p.ms / 20.0;
+        const double due = p.ms / 20.0 + 1;
         std::printf("  style %3d %-34s %6.0f ms  drawn %2d  due %5.1f  ratio %.2f\n", p.style,
                     qPrintable(QStringLiteral("\"%1\"").arg(photos::StyleNameOf(p.style))), p.ms, p.drawn,
                     due, p.drawn / due);
