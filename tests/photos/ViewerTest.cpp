@@ -406,3 +406,27 @@ TEST_F(ViewerTest, EscapeDuringTheFirstTransitionLeavesNoSlideShowBehind)
     EXPECT_FALSE(viewer_.Timer1->isActive());
     EXPECT_TRUE(viewer_.TransitionView1->BgPicture().IsEmpty());
 }
+
+TEST_F(ViewerTest, AKeyDuringATransitionLeavesTheNewestPhotoAsBackground)
+{
+    AddPhoto("a.jpg", Qt::red);
+    AddPhoto("b.jpg", Qt::green);
+    AddPhoto("c.jpg", Qt::blue);
+    Run({ [&] {
+        bool pressed = false;
+        viewer_.TransitionView1->OnProgress = [&](QObject*) {
+            if (!pressed && viewer_.TransitionView1->Progress() == 48) {
+                pressed = true;
+                viewer_.PressKey(vk::Right); // photo 2, while photo 1 comes in
+            }
+        };
+        viewer_.PressKey(vk::Right);
+        viewer_.TransitionView1->OnProgress = nullptr;
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(PhotoIndex, 2);
+        const QImage background = viewer_.TransitionView1->BgPicture().Graphic();
+        ASSERT_FALSE(background.isNull());
+        EXPECT_TRUE(Near(background.pixelColor(background.width() / 2, background.height() / 2), ColourOf(2)));
+        EXPECT_TRUE(Near(Shown(), ColourOf(2)));
+    } });
+}
