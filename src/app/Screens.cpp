@@ -6,6 +6,7 @@
 #include "dialogs/touch_RepeatMode.h"
 #include "dialogs/touch_TwoOptions.h"
 #include "dialogs/touch_Volume.h"
+#include "photos/touch_ImageView.h"
 #include "shell/MainScreen.h"
 
 Screens::Screens() = default;
@@ -13,6 +14,7 @@ Screens::Screens() = default;
 Screens::~Screens()
 {
     frmMultiOptions = nullptr;
+    frmTouchImageViewer = nullptr;
     frmTouchVolume = nullptr;
     frm2Options = nullptr;
     frmTouchMsg = nullptr;
@@ -25,6 +27,8 @@ void Screens::Create()
     main_ = std::make_unique<TfrmKivora>();
     multiOptions_ = std::make_unique<TfrmMultiOptions>();
     frmMultiOptions = multiOptions_.get();
+    imageViewer_ = std::make_unique<TfrmTouchImageViewer>();
+    frmTouchImageViewer = imageViewer_.get();
     touchVolume_ = std::make_unique<TfrmTouchVolume>();
     frmTouchVolume = touchVolume_.get();
     twoOptions_ = std::make_unique<Tfrm2Options>();

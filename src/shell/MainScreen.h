@@ -40,6 +40,13 @@ public:
     bool ChangeBackground(const QString& file);
     void ShowRepeatIcon();
 
+    // Shows the photo viewer on the photo monitor, a picture (mode 1) or a
+    // folder (mode 2), and returns when it closes.
+    void ShowPhotos(const QString& path, int mode);
+    // The same in photo mode: opened over music, the music plays on and
+    // music mode stays; otherwise the screen returns to idle.
+    void ShowPhotosInPhotoMode(const QString& path, int mode);
+
     // Controls, bottom to top; all but the lists and the timer live on pnBackimg.
     QWidget* pnBackimg;
     toolkit::TImageBox* imgBack;

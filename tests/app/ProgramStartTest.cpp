@@ -272,7 +272,7 @@ TEST(ProgramBinary, LinksNoDecodingOrVideoLibraries)
     ASSERT_TRUE(readelf.waitForFinished(10000));
     const QByteArray dynamic = readelf.readAllStandardOutput();
     ASSERT_TRUE(dynamic.contains("libQt6Widgets")) << dynamic.constData();
-    for (const char* lib : { "libavcodec", "libavformat", "libavutil", "libswresample", "libmpv" })
+    for (const char* lib : { "libavcodec", "libavformat", "libavutil", "libswresample", "libmpv", "libjpeg" })
         EXPECT_FALSE(dynamic.contains(lib)) << lib;
 }
 

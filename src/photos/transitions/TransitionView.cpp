@@ -556,14 +556,17 @@ void TCustomTransitionView::Animate()
     }
     const unsigned gen = generation_.load();
     for (;;) {
+        const std::int64_t frameStart = NowMs();
         const bool more = NextStep();
         if (!more || manual_.load() || stopping_.load() || !busy_.load() || gen != generation_.load())
             break;
         // Wait for the next frame while the window keeps handling messages;
-        // Stop or a new Execute from a handler ends the wait early.
+        // Stop or a new Execute from a handler ends the wait early. Frames
+        // start Delay apart: the time spent drawing one is part of the wait.
         QEventLoop wait;
         frameWait_ = &wait;
-        QTimer::singleShot(delay_.load(), Qt::PreciseTimer, &wait, &QEventLoop::quit);
+        const int left = std::max<int>(0, delay_.load() - static_cast<int>(NowMs() - frameStart));
+        QTimer::singleShot(left, Qt::PreciseTimer, &wait, &QEventLoop::quit);
         wait.exec();
         frameWait_ = nullptr;
         if (manual_.load() || stopping_.load() || !busy_.load() || gen != generation_.load())

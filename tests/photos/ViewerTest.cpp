@@ -1,0 +1,432 @@
+#include "../dialogs/ModalScript.h"
+#include "PhotoFixtures.h"
+#include "dialogs/touch_PlayPauseStop.h"
+#include "photos/PhotoList.h"
+#include "photos/touch_ImageView.h"
+#include "photos/transitions/TransitionView.h"
+#include "platform/VirtualKeys.h"
+#include "toolkit/ErrorNotice.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        ImageViewer = {};
+        ImageViewer.ViewPath = dir_.path();
+        ImageViewer.ViewMode = 2;
+        ImageViewer.FontName = QStringLiteral("NanumGothic");
+        ImageViewer.FontSize = 24;
+        ImageViewer.FontColor = 0x00ffffff;
+        ImageViewer.MenuColor = 0x00402010;
+        ImageViewer.Alpha = 255;
+        ImageViewer.PhotoInterval = 5;
+        ImageViewer.PhotoRepeatMode = 2;
+        ImageViewer.PhotoSlideEffect = 0;
+        ImageViewer.OriginalSizePhoto = 0;
+        ImageViewer.MonitorLeft = 1;
+        previousNotice_ = toolkit::SetErrorNoticeHandler([this](QWidget*, const QString& text) { notices_ << text; });
+    }
+    void TearDown() override { toolkit::SetErrorNoticeHandler(previousNotice_); }
+
+    // A photo of one colour; the extension picks the format.
+    QString AddPhoto(const QString& name, QColor colour, QSize size = { 64, 48 })
+    {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(colour);
+        const QString path = dir_.path() + "/" + name;
+        const QString ext = name.section('.', -1).toLower();
+        const QByteArray bytes = ext == "png" ? fixtures::PngBytes(img) : ext == "bmp" ? fixtures::BmpBytes(img)
+                                                                                        : fixtures::JpegBytes(img);
+        EXPECT_TRUE(fixtures::WriteFile(path, bytes));
+        colours_[path] = colour;
+        return path;
+    }
+
+    // Runs the viewer modally; each step runs when the viewer is up and no
+    // transition runs, and Escape follows the last one. Before the first
+    // step the slide timer is noted and stopped, so that only the steps
+    // change photos.
+    ModalRun Run(std::vector<std::function<void()>> steps)
+    {
+        PrepareToShow(viewer_);
+        std::size_t next = 0;
+        bool inStep = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (inStep || !viewer_.isVisible() || viewer_.TransitionView1->Busy())
+                return;
+            inStep = true;
+            if (next == 0) {
+                timerStarted_ = viewer_.Timer1->isActive();
+                viewer_.Timer1->stop();
+            }
+            if (next < steps.size())
+                steps[next++]();
+            else if (viewer_.isVisible())
+                viewer_.PressKey(vk::Escape);
+            inStep = false;
+        });
+        poll.start();
+        const ModalRun run = RunModal(viewer_, {}, 30000);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(next, steps.size());
+        return run;
+    }
+
+    // The colour in the middle of the frame on display.
+    QColor Shown() const
+    {
+        const QImage frame = viewer_.TransitionView1->ScreenBitmap();
+        return frame.isNull() ? QColor() : frame.pixelColor(frame.width() / 2, frame.height() / 2);
+    }
+    QColor ColourOf(int index) const { return colours_.at(PhotoList.at(std::size_t(index)).FullPath); }
+
+    static bool Near(QColor a, QColor b)
+    {
+        return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12
+            && std::abs(a.blue() - b.blue()) < 12;
+    }
+
+    QTemporaryDir dir_;
+    TfrmTouchImageViewer viewer_;
+    std::map<QString, QColor> colours_;
+    QStringList notices_;
+    toolkit::ErrorNoticeHandler previousNotice_;
+    bool timerStarted_ = false; // the slide timer ran when the first step came
+};
+
+} // namespace
+
+TEST(PhotoListTest, PicturesAreTakenByTheirExtension)
+{
+    struct Case {
+        const char* name;
+        bool photo;
+    } cases[] = {
+        { "a.jpg", true }, { "b.JPEG", false }, { "c.png", true }, { "d.Bmp", true },  { "e.gif", true },
+        { "f.jpgx", true }, { "g.txt", false }, { "noext", false }, { "h.png.txt", false }, { ".hidden.PNG", true },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(photos::IsPhotoFileName(QString::fromLatin1(c.name)), c.photo) << c.name;
+
+    EXPECT_EQ(photos::NextInOrder(2, 2), 0);
+    EXPECT_EQ(photos::PreviousInOrder(0, 2), 2);
+    EXPECT_EQ(photos::ShuffledIndex(0, 1), 0);
+    EXPECT_EQ(photos::ShuffledIndex(1, 3), 2);
+}
+
+TEST_F(ViewerTest, AFolderOfJpgJpegAndPngGivesTwoPhotos)
+{
+    AddPhoto("a.jpg", Qt::red);
+    AddPhoto("b.JPEG", Qt::green);
+    AddPhoto("c.png", Qt::blue);
+    QDir(dir_.path()).mkdir("d.jpg"); // a folder is never a photo
+    Run({ [&] {
+        EXPECT_EQ(PhotoList.size(), 2u);
+        EXPECT_EQ(PhotoLast, 1);
+        EXPECT_EQ(PhotoIndex, 0);
+        for (const auto& entry : PhotoList) {
+            EXPECT_EQ(entry.Folder, dir_.path() + "/");
+            EXPECT_EQ(entry.FullPath, entry.Folder + entry.FileName);
+        }
+        EXPECT_TRUE(Near(Shown(), ColourOf(0)));
+    } });
+}
+
+TEST_F(ViewerTest, RightFromTheLastShowsTheFirstAndLeftFromTheFirstTheLast)
+{
+    AddPhoto("one.jpg", Qt::red);
+    AddPhoto("two.png", Qt::green);
+    AddPhoto("three.bmp", Qt::blue);
+    const auto press = [&](int key, int expected) {
+        return [&, key, expected] {
+            viewer_.PressKey(key);
+            EXPECT_EQ(PhotoIndex, expected);
+            EXPECT_TRUE(Near(Shown(), ColourOf(expected))) << Shown().name().toStdString();
+        };
+    };
+    Run({ [&] {
+             // The next photo is decoded ahead while this one shows.
+             viewer_.LookAhead().WaitIdle();
+             EXPECT_TRUE(viewer_.LookAhead().IsReady(PhotoList[1].FullPath, viewer_.Request()));
+         },
+          press(vk::Left, 2), press(vk::Right, 0), press(vk::Right, 1), press(vk::Right, 2), press(vk::Right, 0),
+          press(vk::MediaPrevTrack, 2), press(vk::MediaNextTrack, 0) });
+    EXPECT_TRUE(notices_.isEmpty());
+}
+
+TEST_F(ViewerTest, ShuffleShowsPhotoZeroOnlyAtTheStart)
+{
+    ImageViewer.PhotoRepeatMode = 3;
+    const QString only = AddPhoto("only.jpg", Qt::yellow);
+    Run({ [&] {
+        for (int tick = 0; tick < 3; ++tick) {
+            viewer_.Timer1Timer();
+            EXPECT_EQ(PhotoIndex, 0);
+        }
+        EXPECT_TRUE(Near(Shown(), Qt::yellow));
+    } });
+
+    AddPhoto("two.jpg", Qt::green);
+    AddPhoto("three.jpg", Qt::blue);
+    std::set<int> seen;
+    Run({ [&] {
+        for (int tick = 0; tick < 6; ++tick) {
+            viewer_.Timer1Timer();
+            seen.insert(PhotoIndex);
+            EXPECT_TRUE(Near(Shown(), ColourOf(PhotoIndex)));
+        }
+    } });
+    EXPECT_EQ(seen.count(0), 0u);
+}
+
+TEST_F(ViewerTest, RepeatModeOneHasNoTimerUntilSpace)
+{
+    TfrmTouchPlayPauseStop overlay;
+    frmTouchPlayPauseStop = &overlay;
+    ImageViewer.PhotoRepeatMode = 1;
+    AddPhoto("a.jpg", Qt::red);
+    AddPhoto("b.jpg", Qt::blue);
+    Run({ [&] {
+             EXPECT_FALSE(timerStarted_);
+             EXPECT_EQ(SlideShowRunning, 0);
+             viewer_.PressKey(vk::Right);
+             EXPECT_EQ(PhotoIndex, 1);
+             EXPECT_FALSE(viewer_.Timer1->isActive());
+         },
+          [&] {
+              viewer_.PressKey(vk::Space);
+              EXPECT_EQ(PlayPauseState, 1);
+              // Centred on the viewer.
+              EXPECT_EQ(PlayPauseLeft, ImageViewer.MonitorLeft + (viewer_.width() - overlay.width()) / 2);
+              EXPECT_EQ(PlayPauseTop, (viewer_.height() - overlay.height()) / 2);
+              EXPECT_TRUE(viewer_.Timer1->isActive());
+              EXPECT_EQ(viewer_.Timer1->interval(), 1000); // no slide show has set it yet
+              EXPECT_EQ(SlideShowRunning, -1);
+              // The ticks go on in list order (given here, not by the clock).
+              viewer_.Timer1->stop();
+              viewer_.Timer1Timer();
+              EXPECT_EQ(PhotoIndex, 0);
+          },
+          [&] {
+              viewer_.Timer1->start();
+              viewer_.PressKey(vk::MediaPlayPause);
+              EXPECT_EQ(PlayPauseState, 2);
+              EXPECT_FALSE(viewer_.Timer1->isActive());
+              EXPECT_EQ(SlideShowRunning, 0);
+          } });
+    frmTouchPlayPauseStop = nullptr;
+}
+
+TEST_F(ViewerTest, ASlideShowStartsItsTimerWithTheInterval)
+{
+    ImageViewer.PhotoInterval = 7;
+    AddPhoto("a.jpg", Qt::red);
+    Run({ [&] {
+        EXPECT_TRUE(timerStarted_);
+        EXPECT_EQ(viewer_.Timer1->interval(), 7000);
+        EXPECT_EQ(SlideShowRunning, -1);
+        viewer_.Timer1->start(); // Escape must stop it
+    } });
+    EXPECT_FALSE(viewer_.Timer1->isActive());
+    EXPECT_FALSE(viewer_.isVisible());
+}
+
+TEST_F(ViewerTest, TheEffectIsRandomWhenOnAndStyleZeroWhenOff)
+{
+    AddPhoto("a.jpg", Qt::red);
+    AddPhoto("b.jpg", Qt::blue);
+    std::set<int> styles;
+    Run({ [&] {
+        for (int i = 0; i < 3; ++i) {
+            viewer_.PressKey(vk::Right);
+            EXPECT_EQ(viewer_.TransitionView1->Style(), 0);
+        }
+        ImageViewer.PhotoSlideEffect = -1;
+        for (int i = 0; i < 4; ++i) {
+            viewer_.PressKey(vk::Right);
+            styles.insert(viewer_.TransitionView1->Style());
+        }
+    } });
+    EXPECT_GT(styles.size(), 1u);
+    for (const int style : styles) {
+        EXPECT_GE(style, 0);
+        EXPECT_LE(style, 174);
+    }
+}
+
+TEST_F(ViewerTest, NoPicturesShowsTheNoticeAndEscapeCloses)
+{
+    const QString empty = dir_.path() + "/empty", textOnly = dir_.path() + "/text";
+    QDir(dir_.path()).mkdir("empty");
+    QDir(dir_.path()).mkdir("text");
+    fixtures::WriteFile(textOnly + "/notes.txt", "hello");
+    for (const QString& folder : { dir_.path() + "/missing", empty, textOnly }) {
+        SCOPED_TRACE(folder.toStdString());
+        ImageViewer.ViewPath = folder;
+        const ModalRun run = Run({ [&] {
+            EXPECT_TRUE(viewer_.lbEmptyImage->isVisible());
+            EXPECT_EQ(viewer_.lbEmptyImage->text(), QString::fromUtf8("이미지가 없습니다"));
+            EXPECT_FALSE(viewer_.TransitionView1->isVisible());
+            EXPECT_FALSE(timerStarted_);
+            EXPECT_EQ(SlideShowRunning, 0);
+            // Centred in the window.
+            const QRect label = viewer_.lbEmptyImage->geometry();
+            EXPECT_LE(std::abs(label.center().x() - viewer_.width() / 2), 1);
+            EXPECT_LE(std::abs(label.center().y() - viewer_.height() / 2), 1);
+            // Nothing to step through.
+            viewer_.PressKey(vk::Right);
+            viewer_.PressKey(vk::Left);
+        } });
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_TRUE(PhotoList.empty());
+    }
+}
+
+TEST_F(ViewerTest, AnUndecodablePhotoKeepsThePictureAndTheShowGoesOn)
+{
+    AddPhoto("a.jpg", Qt::red);
+    AddPhoto("b.jpg", Qt::green);
+    fixtures::WriteFile(dir_.path() + "/broken.jpg", "this is text, not a photo");
+    Run({ [&] {
+        // Through the whole list and round once more, by ticks.
+        for (int step = 0; step < 4; ++step) {
+            const QColor before = Shown();
+            const int noticesBefore = int(notices_.size());
+            viewer_.Timer1Timer();
+            const photos::TPhotoEntry& entry = PhotoList.at(std::size_t(PhotoIndex));
+            if (entry.FileName == "broken.jpg") {
+                ASSERT_EQ(notices_.size(), noticesBefore + 1);
+                EXPECT_TRUE(notices_.last().contains("broken.jpg"));
+                EXPECT_EQ(Shown(), before);
+            } else {
+                EXPECT_EQ(notices_.size(), noticesBefore);
+                EXPECT_TRUE(Near(Shown(), ColourOf(PhotoIndex)));
+            }
+        }
+        EXPECT_TRUE(timerStarted_);
+        EXPECT_EQ(SlideShowRunning, -1);
+    } });
+    EXPECT_EQ(notices_.size(), 2);
+}
+
+TEST_F(ViewerTest, WhenTheFirstPhotoFailsTheTimerWaitsForSpace)
+{
+    const QString broken = dir_.path() + "/broken.jpg";
+    fixtures::WriteFile(broken, "");
+    ImageViewer.ViewPath = broken;
+    ImageViewer.ViewMode = 1;
+    Run({ [&] {
+        EXPECT_EQ(notices_.size(), 1);
+        EXPECT_FALSE(timerStarted_);
+        EXPECT_EQ(SlideShowRunning, 0);
+        ASSERT_EQ(PhotoList.size(), 1u);
+        EXPECT_EQ(PhotoList[0].FullPath, broken);
+        EXPECT_EQ(PhotoList[0].FileName, "broken.jpg");
+        EXPECT_TRUE(PhotoList[0].Folder.isEmpty());
+    } });
+}
+
+TEST_F(ViewerTest, StretchedOrAtItsOwnSize)
+{
+    AddPhoto("small.jpg", Qt::red, { 64, 48 });
+    ImageViewer.Alpha = 220;
+    Run({ [&] {
+        photos::TTransitionView& view = *viewer_.TransitionView1;
+        EXPECT_EQ(viewer_.AlphaValue(), 220);
+        EXPECT_EQ(view.BgMode(), photos::bmStretched);
+        EXPECT_EQ(view.Delay(), 20);
+        EXPECT_EQ(view.Step(), 8);
+        EXPECT_FALSE(view.OverDraw());
+        EXPECT_FALSE(view.Threaded());
+        // Decoded at the window's size; it is also the next background.
+        EXPECT_EQ(view.Picture().Graphic().size(), viewer_.size());
+        EXPECT_EQ(view.PicRect(), viewer_.rect());
+        EXPECT_EQ(view.BgPicture().Graphic().size(), viewer_.size());
+        EXPECT_TRUE(view.Stretch());
+        EXPECT_FALSE(view.Proportional());
+    } });
+
+    ImageViewer.OriginalSizePhoto = -1;
+    ImageViewer.Alpha = 255;
+    Run({ [&] {
+        photos::TTransitionView& view = *viewer_.TransitionView1;
+        EXPECT_EQ(viewer_.AlphaValue(), 255);
+        EXPECT_EQ(view.Picture().Graphic().size(), QSize(64, 48));
+        const QRect centred(QPoint((viewer_.width() - 64) / 2, (viewer_.height() - 48) / 2), QSize(64, 48));
+        EXPECT_EQ(view.PicRect(), centred);
+        EXPECT_TRUE(view.BgPicture().IsEmpty());
+        // Around the photo: the window colour.
+        const QImage shot = view.grab().toImage();
+        EXPECT_EQ(shot.pixelColor(5, 5), QColor(0x10, 0x20, 0x40));
+        EXPECT_TRUE(Near(shot.pixelColor(centred.center()), Qt::red));
+    } });
+}
+
+TEST_F(ViewerTest, APhotoWithOrientationSixIsShownUpright)
+{
+    const QString path = dir_.path() + "/turned.jpg";
+    fixtures::WriteFile(path, fixtures::JpegBytes(fixtures::TwoHalves(160, 80, Qt::red, Qt::blue), fixtures::ExifBlock(6)));
+    ImageViewer.ViewPath = path;
+    ImageViewer.ViewMode = 1;
+    ImageViewer.OriginalSizePhoto = -1;
+    Run({ [&] {
+        const QImage frame = viewer_.TransitionView1->ScreenBitmap();
+        ASSERT_EQ(frame.size(), QSize(80, 160));
+        EXPECT_TRUE(Near(frame.pixelColor(40, 20), Qt::red));
+        EXPECT_TRUE(Near(frame.pixelColor(40, 140), Qt::blue));
+    } });
+}
+
+TEST_F(ViewerTest, EscapeDuringTheFirstTransitionLeavesNoSlideShowBehind)
+{
+    AddPhoto("a.jpg", Qt::red);
+    AddPhoto("b.jpg", Qt::blue);
+    viewer_.TransitionView1->OnProgress = [&](QObject*) {
+        if (viewer_.TransitionView1->Progress() == 48)
+            viewer_.PressKey(vk::Escape);
+    };
+    PrepareToShow(viewer_);
+    const ModalRun run = RunModal(viewer_, {}, 10000);
+    viewer_.TransitionView1->OnProgress = nullptr;
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_FALSE(viewer_.isVisible());
+    EXPECT_FALSE(viewer_.Timer1->isActive());
+    EXPECT_TRUE(viewer_.TransitionView1->BgPicture().IsEmpty());
+}
+
+TEST_F(ViewerTest, AKeyDuringATransitionLeavesTheNewestPhotoAsBackground)
+{
+    AddPhoto("a.jpg", Qt::red);
+    AddPhoto("b.jpg", Qt::green);
+    AddPhoto("c.jpg", Qt::blue);
+    Run({ [&] {
+        bool pressed = false;
+        viewer_.TransitionView1->OnProgress = [&](QObject*) {
+            if (!pressed && viewer_.TransitionView1->Progress() == 48) {
+                pressed = true;
+                viewer_.PressKey(vk::Right); // photo 2, while photo 1 comes in
+            }
+        };
+        viewer_.PressKey(vk::Right);
+        viewer_.TransitionView1->OnProgress = nullptr;
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(PhotoIndex, 2);
+        const QImage background = viewer_.TransitionView1->BgPicture().Graphic();
+        ASSERT_FALSE(background.isNull());
+        EXPECT_TRUE(Near(background.pixelColor(background.width() / 2, background.height() / 2), ColourOf(2)));
+        EXPECT_TRUE(Near(Shown(), ColourOf(2)));
+    } });
+}

@@ -1,0 +1,139 @@
+// Runs the real photo viewer on a 1920 x 1080 monitor over a folder of
+// 6000 x 4000 JPEGs and saves three frames of one transition (progress 24,
+// 48 and 72) and the photo after it as PNG files; then a smaller photo at
+// its own size, and a folder without pictures.
+//
+//   photo_screenshots [OUTPUT_FOLDER [STYLE]]   (default: ./screenshots, style 84)
+#include "../tools/synthetic_photo.h"
+#include "base/Random.h"
+#include "photos/touch_ImageView.h"
+#include "photos/transitions/TransitionView.h"
+#include "platform/VirtualKeys.h"
+#include "settings/Settings.h"
+#include "toolkit/Fonts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+void UseOffscreenMonitor(const QString& folder)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    const QString config = folder + QStringLiteral("/offscreen-1920x1080.json");
+    QFile f(config);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(R"({"screens":[{"name":"TV","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96}]})");
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+}
+
+// A seed after which the viewer's effect draw gives `style`.
+std::uint32_t SeedForStyle(int style)
+{
+    for (std::uint32_t seed = 1;; ++seed) {
+        base::SetRandSeed(seed);
+        if (base::Random(175) == style)
+            return seed;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QString folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots")).absolutePath();
+    const int style = argc > 2 ? std::atoi(argv[2]) : 84;
+    QDir().mkpath(folder);
+    UseOffscreenMonitor(folder);
+    QApplication app(argc, argv);
+    toolkit::InstallFontSubstitutions();
+
+    QTemporaryDir photos;
+    for (int i = 0; i < 2; ++i) {
+        const QString name = photos.path() + QStringLiteral("/photo%1.jpg").arg(i + 1);
+        if (!SyntheticPhoto(QSize(6000, 4000), i).save(name, "JPEG", 90)) {
+            std::fprintf(stderr, "photo_screenshots: cannot write %s\n", qPrintable(name));
+            return 1;
+        }
+    }
+
+    TSettings defaults {};
+    SetDefaultSettings(defaults);
+    TfrmTouchImageViewer viewer;
+    int failures = 0, shot = 0;
+    const auto save = [&](const QString& name) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (viewer.grab().toImage().save(path, "PNG")) {
+            std::printf("%s\n", qPrintable(path));
+        } else {
+            std::fprintf(stderr, "photo_screenshots: could not save %s\n", qPrintable(path));
+            ++failures;
+        }
+    };
+    // Shows the viewer; `look` runs once the first photo is up.
+    const auto session = [&](const QString& path, int mode, bool ownSize, const std::function<void()>& look) {
+        ImageViewer = {};
+        ImageViewer.ViewPath = path;
+        ImageViewer.ViewMode = mode;
+        // The look of a fresh installation.
+        ImageViewer.FontName = defaults.FontName.Get();
+        ImageViewer.FontSize = defaults.FontSize;
+        ImageViewer.FontColor = defaults.FontColor;
+        ImageViewer.MenuColor = defaults.MenuColor;
+        ImageViewer.Alpha = 255;
+        ImageViewer.PhotoInterval = 5;
+        ImageViewer.PhotoRepeatMode = 2;
+        ImageViewer.PhotoSlideEffect = -1;
+        ImageViewer.OriginalSizePhoto = ownSize ? -1 : 0;
+        ImageViewer.MonitorLeft = 1;
+        bool looked = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (looked || !viewer.isVisible() || viewer.TransitionView1->Busy())
+                return;
+            looked = true;
+            // Only the look changes photos.
+            viewer.Timer1->stop();
+            look();
+            viewer.PressKey(vk::Escape);
+        });
+        poll.start();
+        viewer.hide();
+        viewer.SetAlphaBlend(0);
+        viewer.ShowModal();
+    };
+
+    session(photos.path(), 2, false, [&] {
+        // The second photo comes with the chosen effect.
+        viewer.LookAhead().WaitIdle();
+        viewer.TransitionView1->OnProgress = [&](QObject*) {
+            const int progress = viewer.TransitionView1->Progress();
+            if (progress == 24 || progress == 48 || progress == 72)
+                save(QStringLiteral("photo_transition_%1.png").arg(++shot));
+        };
+        base::SetRandSeed(SeedForStyle(style));
+        viewer.PressKey(vk::Right);
+        viewer.TransitionView1->OnProgress = nullptr;
+        save(QStringLiteral("photo_after.png"));
+        std::printf("style %d \"%s\"\n", viewer.TransitionView1->Style(), qPrintable(viewer.TransitionView1->StyleName()));
+    });
+
+    const QString small = photos.path() + QStringLiteral("/small/photo.jpg");
+    QDir().mkpath(photos.path() + QStringLiteral("/small"));
+    SyntheticPhoto(QSize(1280, 720), 2).save(small, "JPEG", 90);
+    session(small, 1, true, [&] { save(QStringLiteral("photo_own_size.png")); });
+
+    QDir().mkpath(photos.path() + QStringLiteral("/empty"));
+    session(photos.path() + QStringLiteral("/empty"), 2, false, [&] { save(QStringLiteral("photo_none.png")); });
+
+    return failures == 0 && shot == 3 ? 0 : 1;
+}
