@@ -130,7 +130,14 @@ TEST(SingleInstance, ALockDiesWithItsProcessAndNotWithItsChildren)
     ASSERT_EQ(rc, 0);
     SingleInstance next(LockName, dir.path());
     ASSERT_TRUE(QFile::exists(next.LockPath())) << "the dead process left its lock file behind";
-    EXPECT_EQ(next.Acquire(), Outcome::Acquired);
+    // Until the child has called exec it still shares the lock; give it a
+    // moment, well inside the 3 s it lives, which a leaked lock would fill.
+    Outcome outcome = next.Acquire();
+    for (int i = 0; i < 30 && outcome != Outcome::Acquired; ++i) {
+        ::usleep(50'000);
+        outcome = next.Acquire();
+    }
+    EXPECT_EQ(outcome, Outcome::Acquired);
 }
 
 TEST(SingleInstance, TheLockFilesContentsNeverMatter)
