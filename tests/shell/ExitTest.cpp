@@ -2,6 +2,7 @@
 // output that will not stop. Each runs inside the application's own event
 // loop, whose end (and its status) is what the process then returns.
 #include "ShellFixture.h"
+#include "SilentWave.h"
 
 #include "audio/engine/DXAudioOut.h"
 #include "audio/engine/WaveIn.h"
@@ -12,10 +13,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWindow>
-#include <QtEndian>
 
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 
 namespace {
@@ -38,23 +37,8 @@ protected:
 
     QString WriteSilentWave(int seconds)
     {
-        const quint32 rate = 44100, bytes = rate * 4 * quint32(seconds);
-        QByteArray h(44, '\0');
-        std::memcpy(h.data(), "RIFF\0\0\0\0WAVEfmt ", 16);
-        qToLittleEndian<quint32>(36 + bytes, h.data() + 4);
-        qToLittleEndian<quint32>(16, h.data() + 16);
-        qToLittleEndian<quint16>(1, h.data() + 20);
-        qToLittleEndian<quint16>(2, h.data() + 22);
-        qToLittleEndian<quint32>(rate, h.data() + 24);
-        qToLittleEndian<quint32>(rate * 4, h.data() + 28);
-        qToLittleEndian<quint16>(4, h.data() + 32);
-        qToLittleEndian<quint16>(16, h.data() + 34);
-        std::memcpy(h.data() + 36, "data", 4);
-        qToLittleEndian<quint32>(bytes, h.data() + 40);
         const QString path = dir_.path() + "/quiet.wav";
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(h + QByteArray(int(bytes), '\0'));
+        EXPECT_TRUE(::WriteSilentWave(path, seconds));
         return path;
     }
 
