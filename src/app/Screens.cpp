@@ -1,5 +1,6 @@
 #include "app/Screens.h"
 
+#include "dialogs/touch_FolderFiles.h"
 #include "dialogs/touch_Message.h"
 #include "dialogs/touch_MultiOptions.h"
 #include "dialogs/touch_PlayPauseStop.h"
@@ -13,6 +14,7 @@ Screens::Screens() = default;
 
 Screens::~Screens()
 {
+    frmTouchFolderFiles = nullptr;
     frmMultiOptions = nullptr;
     frmTouchImageViewer = nullptr;
     frmTouchVolume = nullptr;
@@ -25,6 +27,8 @@ Screens::~Screens()
 void Screens::Create()
 {
     main_ = std::make_unique<TfrmKivora>();
+    folderFiles_ = std::make_unique<TfrmTouchFolderFiles>();
+    frmTouchFolderFiles = folderFiles_.get();
     multiOptions_ = std::make_unique<TfrmMultiOptions>();
     frmMultiOptions = multiOptions_.get();
     imageViewer_ = std::make_unique<TfrmTouchImageViewer>();

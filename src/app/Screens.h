@@ -3,6 +3,7 @@
 
 class TfrmKivora;
 class TfrmMultiOptions;
+class TfrmTouchFolderFiles;
 class TfrmTouchImageViewer;
 class TfrmTouchVolume;
 class Tfrm2Options;
@@ -25,6 +26,7 @@ public:
 
 private:
     std::unique_ptr<TfrmKivora> main_;
+    std::unique_ptr<TfrmTouchFolderFiles> folderFiles_;
     std::unique_ptr<TfrmMultiOptions> multiOptions_;
     std::unique_ptr<TfrmTouchImageViewer> imageViewer_;
     std::unique_ptr<TfrmTouchVolume> touchVolume_;
