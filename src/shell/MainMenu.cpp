@@ -96,6 +96,11 @@ void TfrmKivora::FunctionMenu()
     if (MultiOpsResult == 0)
         return;
     switch (MultiOpsIndex) {
+    case 1: BackgroundPicker(); break;
+    case 3: ChangeMediaFolder(1); break;
+    case 4: ChangeMediaFolder(2); break;
+    case 5: ChangeMediaFolder(3); break;
+    case 6: ChangeMediaFolder(4); break;
     case 8: SettingsScreenCommand(); break;
     default: break;
     }
