@@ -32,6 +32,15 @@ void FillAppearance(Record& r)
     r.MonitorHeight = m.Height;
 }
 
+// Why a save failed, for the user: the settings' own refusals in Korean,
+// what the system said otherwise (in the user's language where it has one).
+QString SaveFailureText(const QString& error)
+{
+    if (error.contains(QLatin1String("read-only")))
+        return QString::fromUtf8("읽기 전용 파일입니다.");
+    return error;
+}
+
 void ShowMenu(const char* title, const std::array<const char*, 8>& rows, int alpha)
 {
     MultiOps = {};
@@ -133,7 +142,8 @@ void TfrmKivora::ConfirmExit()
     if (!WriteSettings(&error)) {
         qCWarning(lcMenu) << "settings not saved:" << SettingsFile << error;
         if (!SettingsInMemoryOnly())
-            ShowTouchMessage(QString::fromUtf8("설정을 저장할 수 없습니다!") + QChar(13) + error);
+            ShowTouchMessage(QString::fromUtf8("설정을 저장할 수 없습니다!") + QChar(13) + SettingsFile + QChar(13)
+                             + SaveFailureText(error));
     }
     if (!frm2Options)
         return;

@@ -154,7 +154,8 @@ TEST_F(MenuTest, AFailedSaveIsShownAndTheQuestionStillComes)
     auto script = Script();
     EXPECT_EQ(script.Run({ Message(&said), Answer(2) }, [&] { screen->ConfirmExit(); }), 2);
     EXPECT_EQ(said.rfind("설정을 저장할 수 없습니다!", 0), 0u) << said;
-    EXPECT_NE(said.find("read-only"), std::string::npos) << said;
+    EXPECT_NE(said.find(("\r" + SettingsPath() + "\r").toStdString()), std::string::npos) << said;
+    EXPECT_NE(said.find("읽기 전용"), std::string::npos) << said;
     EXPECT_NE(SavedSettings().AudioRepeatMode, 1);
     EXPECT_FALSE(screen->Ending());
     EXPECT_TRUE(script.Unexpected().empty());

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -31,9 +32,18 @@ struct Expected {
 // Answers the expected dialogs in order while `run` executes. Returns the
 // forms that showed beyond the script (each closed with Escape), so a test
 // sees a dialog that should not have come.
-class DialogScript {
+class DialogScript : public QObject {
 public:
-    explicit DialogScript(std::vector<toolkit::Form*> watched) : watched_(std::move(watched)) {}
+    explicit DialogScript(std::vector<toolkit::Form*> watched) : watched_(std::move(watched))
+    {
+        for (toolkit::Form* f : watched_)
+            f->installEventFilter(this);
+    }
+    ~DialogScript() override
+    {
+        for (toolkit::Form* f : watched_)
+            f->removeEventFilter(this);
+    }
 
     // Runs `run`; returns how many of the expected dialogs were answered.
     int Run(std::vector<Expected> expected, const std::function<void()>& run)
@@ -61,13 +71,18 @@ public:
 
     const std::vector<toolkit::Form*>& Unexpected() const { return unexpected_; }
 
+protected:
+    // A form shows anew once it has been hidden, however soon it comes back.
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide)
+            answered_.erase(static_cast<toolkit::Form*>(watched));
+        return false;
+    }
+
 private:
     void Poll()
     {
-        // A form counts as a new showing once it has been hidden again.
-        for (toolkit::Form* f : watched_)
-            if (!f->IsShowingModal() || !f->isVisible())
-                answered_.erase(f);
         for (toolkit::Form* f : watched_) {
             if (!f->IsShowingModal() || !f->isVisible() || answered_.count(f))
                 continue;
