@@ -128,6 +128,18 @@ TEST_F(StopSignalTest, TheProgramEndsWithStatusZeroAndWritesItsSettings)
     }
 }
 
+TEST_F(StopSignalTest, ASaveThatFailsIsLoggedAndTheEndGoesOn)
+{
+    QProcess* p = Start(QStringLiteral(KIVORA_BINARY), {}, "main screen shown");
+    ASSERT_TRUE(QFile::setPermissions(SettingsPath(), QFile::ReadOwner));
+    const qint64 ms = Stop(p, SIGTERM);
+    ASSERT_GE(ms, 0) << said_.constData();
+    EXPECT_LT(ms, EndWithinMs);
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_TRUE(said_.contains("settings not saved")) << said_.constData();
+}
+
 TEST_F(StopSignalTest, APendingChangeIsSavedAndTheMusicStopsBeforeTheEnd)
 {
     for (const StopSignal& s : StopSignals) {

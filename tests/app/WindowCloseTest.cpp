@@ -31,8 +31,11 @@ public:
         QByteArray number;
         QElapsedTimer clock;
         clock.start();
-        while (!number.contains('\n') && clock.elapsed() < 10000 && server_.waitForReadyRead(200))
+        // A busy machine may take a while to start it.
+        while (!number.contains('\n') && clock.elapsed() < 15000 && server_.state() != QProcess::NotRunning) {
+            server_.waitForReadyRead(100);
             number += server_.readAllStandardOutput();
+        }
         if (number.contains('\n'))
             display_ = ":" + number.trimmed();
     }
