@@ -1,9 +1,9 @@
 #include "dialogs/FolderListing.h"
 
 #include "platform/FolderEntries.h"
+#include "text/Collation.h"
 #include "text/TextHelpers.h"
 
-#include <QCollator>
 #include <QFile>
 
 #include <algorithm>
@@ -78,8 +78,7 @@ void SortRows(std::vector<FolderRow>& rows)
 {
     // Sort keys once per row: comparing them is a plain byte comparison,
     // which keeps a folder of many thousand files quick to order.
-    QCollator collator(QLocale(QLocale::Korean, QLocale::SouthKorea));
-    collator.setCaseSensitivity(Qt::CaseSensitive);
+    const QCollator collator = text::KoreanCollator();
     struct Keyed {
         int group;
         QCollatorSortKey key;

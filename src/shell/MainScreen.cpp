@@ -182,7 +182,8 @@ void TfrmKivora::BuildControls()
     sLabelFXAudioFile->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     ListView1 = new QTreeWidget(this);
-    ListView1->setColumnCount(3);
+    // The path, then its folder, name and extension.
+    ListView1->setColumnCount(4);
     ListView1->hide();
     ListViewBackground = new QTreeWidget(this);
     ListViewBackground->setColumnCount(1);

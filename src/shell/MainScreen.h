@@ -47,6 +47,16 @@ public:
     // music mode stays; otherwise the screen returns to idle.
     void ShowPhotosInPhotoMode(const QString& path, int mode);
 
+    // Shows one message in the touch message dialog; returns when it is closed.
+    void ShowTouchMessage(const QString& text);
+
+    // Media folder scanning and the direct file pick (MediaScan.cpp).
+    void ScanFolder(const QString& folder, int kind);
+    bool ScanBackgroundFolder();
+    void FindMediaDirectly();
+    // What the direct pick does with a chosen file, by its extension.
+    void OpenPickedFile(const QString& path, const QString& ext);
+
     // Controls, bottom to top; all but the lists and the timer live on pnBackimg.
     QWidget* pnBackimg;
     toolkit::TImageBox* imgBack;
@@ -86,6 +96,12 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+
+    // The video window and the music player take over here once they exist:
+    // play one video file full screen on the video monitor; play the
+    // one-song list that has just been built, from its first row.
+    virtual void PlayVideoFile(const QString& file);
+    virtual void PlaySingleSongList();
 
 private:
     void BuildControls();
