@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/AppPaths.h"
+#include "shell/PlayList.h"
 #include "toolkit/EffectLabel.h"
 #include "toolkit/Form.h"
 #include "toolkit/ImageBox.h"
@@ -8,7 +9,6 @@
 #include <memory>
 
 class QTimer;
-class QTreeWidget;
 
 namespace audio {
 class TDSAudioOut;
@@ -76,8 +76,8 @@ public:
     toolkit::TImageBox* imgPlay;
     toolkit::TsLabelFX* sLabelFXWaiting;
     toolkit::TsLabelFX* sLabelFXAudioFile;
-    QTreeWidget* ListView1;
-    QTreeWidget* ListViewBackground;
+    TPlayList ListView1;          // the play list
+    TPlayList ListViewBackground; // the background pictures (Path only)
     QTimer* Timer1;
 
     // The audio components: three file inputs and the music output, the

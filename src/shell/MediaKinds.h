@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include <string_view>
 #include <vector>
 
 // Which files count as which media, for folder scanning and the direct pick.
@@ -8,8 +9,9 @@ namespace shell {
 
 // MediaKind: 0 all files, 1 video, 2 audio, 3 photo; other values take nothing.
 // A file is taken when its extension, upper case and with its dot, contains
-// one of the kind's words: ".MP3" and ".MP3X" both contain "MP3".
-bool TakenForMediaKind(const QString& fileName, int kind);
+// one of the kind's words: ".MP3" and ".MP3X" both contain "MP3". The name
+// is given as the file system holds it (UTF-8).
+bool TakenForMediaKind(std::string_view fileName, int kind);
 
 enum class PickedKind { Video, Music, Photo, Unsupported };
 
@@ -17,9 +19,9 @@ enum class PickedKind { Video, Music, Photo, Unsupported };
 // letter case ignored, the first matching rule winning.
 PickedKind ClassifyPickedFile(const QString& ext);
 
-// The files of one folder (no sub-folders) that a kind takes, in Korean
-// alphabetical order, the order the user sees in the browser. readable
-// tells whether the folder could be read to its end.
+// The files of one folder (no sub-folders) that a kind takes, in
+// alphabetical order with case ignored. readable tells whether the folder
+// could be read to its end.
 std::vector<QString> MediaFilesIn(const QString& folder, int kind, bool* readable = nullptr);
 
 // Whether a file is a JPEG picture by its name (.jpg or .jpeg, any case).

@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTreeWidget>
 
 namespace {
 
@@ -32,20 +31,19 @@ void TfrmKivora::ScanFolder(const QString& folder, int kind)
 {
     CurrentTrack = -1;
     LastTrack = -1;
-    ListView1->clear();
+    ListView1.Clear();
     const QString base = WithSeparator(folder);
 
-    QList<QTreeWidgetItem*> rows;
-    for (const QString& name : shell::MediaFilesIn(base, kind)) {
-        rows.append(new QTreeWidgetItem(QStringList { base + name, base, name, text::ExtensionOf(name) }));
-    }
-    ListView1->addTopLevelItems(rows);
+    const std::vector<QString> names = shell::MediaFilesIn(base, kind);
+    ListView1.Reserve(names.size());
+    for (const QString& name : names)
+        ListView1.Add({ base + name, base, name, text::ExtensionOf(name) });
 
-    if (rows.isEmpty()) {
+    if (ListView1.IsEmpty()) {
         LastTrack = -1;
         ShowTouchMessage(QString::fromUtf8("내용이 비어 있거나 찾을 수 없는 폴더입니다!"));
     } else {
-        LastTrack = int(rows.size()) - 1;
+        LastTrack = ListView1.Count() - 1;
     }
 }
 
@@ -56,9 +54,8 @@ bool TfrmKivora::ScanBackgroundFolder()
     if (folder.isEmpty() || !DriveReady(folder))
         return false;
     const QString base = WithSeparator(folder);
-    ListViewBackground->clear();
+    ListViewBackground.Clear();
 
-    QList<QTreeWidgetItem*> rows;
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     const bool ok = ForEachFolderEntry(QFile::encodeName(base), [&](std::string_view name, EntryType type) {
@@ -67,19 +64,16 @@ bool TfrmKivora::ScanBackgroundFolder()
         const QString decoded = QString::fromUtf8(name.data(), qsizetype(name.size()));
         if (!shell::IsJpegName(decoded))
             return;
-        rows.append(new QTreeWidgetItem(QStringList { base + decoded }));
+        ListViewBackground.Add({ base + decoded, {}, {}, {} });
         // A long listing keeps the screen answering keys and timers.
         if (sinceEvents.elapsed() >= kEventsEveryMs) {
             QCoreApplication::processEvents();
             sinceEvents.restart();
         }
     });
-    if (!ok) {
-        qDeleteAll(rows);
+    if (!ok)
         return false;
-    }
-    ListViewBackground->addTopLevelItems(rows);
-    BackgroundCount = int(rows.size());
+    BackgroundCount = ListViewBackground.Count();
     return true;
 }
 
@@ -120,8 +114,8 @@ void TfrmKivora::OpenPickedFile(const QString& path, const QString& ext)
     case shell::PickedKind::Music: {
         const QString name = QFileInfo(path).fileName();
         NowPlaying = name;
-        ListView1->clear();
-        ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList { path, QString(), name, text::ExtensionOf(name) }));
+        ListView1.Clear();
+        ListView1.Add({ path, QString(), name, text::ExtensionOf(name) });
         LastTrack = 0;
         if (!ScanBackgroundFolder())
             ShowTouchMessage(QString::fromUtf8("배경 이미지를 찾을 수 없습니다!"));

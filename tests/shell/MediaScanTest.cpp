@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -88,9 +87,9 @@ protected:
     QList<QStringList> PlayList() const
     {
         QList<QStringList> rows;
-        for (int i = 0; i < screen_->ListView1->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* item = screen_->ListView1->topLevelItem(i);
-            rows << QStringList { item->text(0), item->text(1), item->text(2), item->text(3) };
+        for (int i = 0; i < screen_->ListView1.Count(); ++i) {
+            const TPlayListRow& row = screen_->ListView1.Row(i);
+            rows << QStringList { row.Path, row.Folder, row.Name, row.Ext };
         }
         return rows;
     }
@@ -119,6 +118,17 @@ TEST_F(MediaScanTest, ScanTakesTheFolderItselfWithOrWithoutTrailingSeparator)
     }
 }
 
+TEST_F(MediaScanTest, PlayListIsAlphabeticalWithCaseIgnored)
+{
+    for (const char* f : { "b.mp3", "가.wav", "A.mp3", "C.wma", "_x.mp3", "10.mp3", "2.mp3", "a.mp3" })
+        Make(QString::fromUtf8(f));
+    screen_->ScanFolder(media_.path(), 2);
+    QStringList names;
+    for (int i = 0; i < screen_->ListView1.Count(); ++i)
+        names << screen_->ListView1.Row(i).Name;
+    EXPECT_EQ(names, QStringList({ "10.mp3", "2.mp3", "A.mp3", "a.mp3", "b.mp3", "C.wma", "_x.mp3", QString::fromUtf8("가.wav") }));
+}
+
 TEST_F(MediaScanTest, MissingOrEmptyFolderClearsTheListAndSaysSo)
 {
     Make("a.mp3");
@@ -127,7 +137,7 @@ TEST_F(MediaScanTest, MissingOrEmptyFolderClearsTheListAndSaysSo)
     Make("empty/");
     for (const QString& folder : { media_.path() + "/missing", media_.path() + "/empty" }) {
         EXPECT_EQ(Messages([&] { screen_->ScanFolder(folder, 2); }), QStringList({ kEmptyFolder }));
-        EXPECT_EQ(screen_->ListView1->topLevelItemCount(), 0);
+        EXPECT_EQ(screen_->ListView1.Count(), 0);
         EXPECT_EQ(LastTrack, -1);
         EXPECT_EQ(CurrentTrack, -1);
     }
@@ -147,7 +157,7 @@ TEST(MediaKindsTest, ExtensionContainsAWordOfTheKind)
         { "anything", 0, true },  { "a.mp3", 4, false },  { "a.mp3", -1, false }, { ".mp3", 2, true },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(shell::TakenForMediaKind(QString::fromUtf8(c.name), c.kind), c.taken) << c.name << " " << c.kind;
+        EXPECT_EQ(shell::TakenForMediaKind(c.name, c.kind), c.taken) << c.name << " " << c.kind;
 }
 
 TEST(MediaKindsTest, DirectPickClassifiesByExtensionFirstRuleWinning)
@@ -171,7 +181,7 @@ TEST_F(MediaScanTest, BackgroundFolderScan)
 {
     for (const char* f : { "bg/x.jpg", "bg/Y.JPG", "bg/z.jpeg", "bg/w.png", "bg/dir.jpg/", "nojpg/a.png" })
         Make(f);
-    screen_->ListViewBackground->addTopLevelItem(new QTreeWidgetItem(QStringList { "kept" }));
+    screen_->ListViewBackground.Add({ "kept", {}, {}, {} });
     struct Case {
         QString folder;
         bool result;
@@ -189,7 +199,7 @@ TEST_F(MediaScanTest, BackgroundFolderScan)
         QStringList shown = Messages([&] { EXPECT_EQ(screen_->ScanBackgroundFolder(), c.result) << c.folder.toStdString(); });
         EXPECT_EQ(shown, QStringList());
         EXPECT_EQ(BackgroundCount, c.count);
-        EXPECT_EQ(screen_->ListViewBackground->topLevelItemCount(), c.rows) << c.folder.toStdString();
+        EXPECT_EQ(screen_->ListViewBackground.Count(), c.rows) << c.folder.toStdString();
     }
 }
 
