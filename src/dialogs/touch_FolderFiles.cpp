@@ -32,8 +32,8 @@ QStringList (*TfrmTouchFolderFiles::Volumes)() = MountedVolumes;
 
 namespace {
 
-constexpr int kTitlePixels = 30;
-constexpr int kHintPixels = 24;
+constexpr int kTitlePixels = 34;
+constexpr int kHintPixels = 28;
 const QColor kKeyNameColor(255, 255, 128);
 
 toolkit::TsLabelFX* MakeLabel(QWidget* parent, const char* caption, const QColor& color, int pixels)
@@ -194,7 +194,7 @@ void TfrmTouchFolderFiles::LayOut()
 {
     const dialogs::FolderFilesLabels labels { lbTitle->size(), lbEnter->size(), lbEnterDescript->size(), lbArrow->size(),
                                               lbMove->size(), lbESC->size(), lbESCDescript->size(), lbEmpty->size() };
-    const auto g = dialogs::LayoutFolderFiles(size(), labels);
+    const auto g = dialogs::LayoutFolderFiles(size(), labels, dialogs::FolderRowHeight(ListView1->fontMetrics().height()));
     ListView1->setGeometry(g.list);
     lbTitle->move(g.title);
     lbEnter->move(g.enter);
