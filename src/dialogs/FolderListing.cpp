@@ -1,10 +1,13 @@
 #include "dialogs/FolderListing.h"
 
 #include "platform/FolderEntries.h"
+#include "text/CodePage.h"
+#include "text/Collation.h"
 #include "text/TextHelpers.h"
 
-#include <QCollator>
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -78,8 +81,7 @@ void SortRows(std::vector<FolderRow>& rows)
 {
     // Sort keys once per row: comparing them is a plain byte comparison,
     // which keeps a folder of many thousand files quick to order.
-    QCollator collator(QLocale(QLocale::Korean, QLocale::SouthKorea));
-    collator.setCaseSensitivity(Qt::CaseSensitive);
+    const QCollator collator = text::KoreanCollator();
     struct Keyed {
         int group;
         QCollatorSortKey key;
@@ -106,6 +108,31 @@ void SortRows(std::vector<FolderRow>& rows)
     for (const Keyed& k : keyed)
         sorted.push_back(std::move(rows[k.index]));
     rows = std::move(sorted);
+}
+
+std::vector<FolderRow> ParseChannelList(const QByteArray& bytes)
+{
+    // A channel list written on Windows is in code page 949; one saved here is UTF-8.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString decoded = utf8(bytes);
+    if (utf8.hasError())
+        decoded = text::FromCodePage949(bytes);
+    if (decoded.startsWith(QChar(0xFEFF)))
+        decoded.remove(0, 1);
+
+    QStringList lines = decoded.split(QLatin1Char('\n'));
+    // A last line break ends the last line; it does not start another.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    std::vector<FolderRow> rows;
+    rows.reserve(std::size_t(lines.size()));
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        rows.push_back({ RowKind::Channel, text::TagValue(line, QStringLiteral("channel")),
+                         text::TagValue(line, QStringLiteral("url")), {} });
+    }
+    return rows;
 }
 
 QByteArray NativeParent(const QByteArray& folder)

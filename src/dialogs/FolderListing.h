@@ -49,6 +49,11 @@ bool ReadFolderRows(const QByteArray& folder, const ListingOptions& options, std
 // punctuation before digits and letters).
 void SortRows(std::vector<FolderRow>& rows);
 
+// The rows of a channel list file: one per line, its text the line's
+// "channel" tag and its second column the "url" tag (empty when missing).
+// The file is UTF-8 when it is valid UTF-8, code page 949 otherwise.
+std::vector<FolderRow> ParseChannelList(const QByteArray& bytes);
+
 // The parent of a native folder path, with its trailing '/'; "/" is its own parent.
 QByteArray NativeParent(const QByteArray& folder);
 
