@@ -85,9 +85,6 @@ public:
     // wait for it again when it tears the screens down.
     bool OutputStuck() const { return outputStuck_; }
 
-    // Shows one message in the touch message dialog; returns when it is closed.
-    void ShowTouchMessage(const QString& text);
-
     // Media folder scanning and the direct file pick (MediaScan.cpp).
     void ScanFolder(const QString& folder, int kind);
     bool ScanBackgroundFolder();

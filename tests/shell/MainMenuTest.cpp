@@ -265,3 +265,27 @@ TEST_F(MenuTest, BackgroundRowAsksAboutThePictureAndMakesItTheBackground)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MenuTest, DirectFindRowOpensTheBrowserForAnyFile)
+{
+    auto screen = Create();
+    auto script = Script();
+    QString title;
+    int filter = -1;
+    EXPECT_EQ(script.Run({ MenuRow(6), { &browser_, [&] {
+                                            title = FolderFiles.Title;
+                                            filter = FolderFiles.FileFilter;
+                                        },
+                                         [this] { browser_.PressKey(27); } } },
+                         [&] { screen->MainMenu(); }),
+              2);
+    EXPECT_EQ(title, QString::fromUtf8("미디어 파일을 선택하세요"));
+    EXPECT_EQ(filter, 0);
+    EXPECT_EQ(LastMenuChoice, 6);
+    EXPECT_EQ(ScreenMode, 0);
+    EXPECT_TRUE(script.Unexpected().empty());
+}
+
+} // namespace
