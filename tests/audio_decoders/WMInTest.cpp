@@ -115,12 +115,49 @@ TEST(WMIn, LegacyCodePageTitlesReadAsKorean)
     for (int i = 0; i < 4; ++i)
         size[3 - i] = static_cast<char>((frames.size() >> (7 * i)) & 0x7F);
     const QByteArray tag = QByteArray("ID3\x03\x00\x00", 6) + size + frames;
-    const QString bare = Mp3("bare.mp3", {"-write_id3v2", "0", "-write_xing", "0"}, 1, 1.0);
-    const QString path = WriteFile("legacy.mp3", tag + ReadFile(bare));
+    const QByteArray bare = ReadFile(Mp3("bare.mp3", {"-id3v2_version", "0", "-write_xing", "0"}, 1, 1.0));
+    ASSERT_FALSE(bare.startsWith("ID3"));
+    const QString path = WriteFile("legacy.mp3", tag + bare);
     TMP3In in;
     in.SetFileName(path);
     EXPECT_EQ(in.Id3v2Tags().Title(), kTitle);
     EXPECT_EQ(in.Id3v2Tags().Artist(), "Plain ASCII");
+}
+
+// The 128-byte ID3v1 tag at the end of a file; fields are raw bytes.
+QByteArray Id3v1(const QByteArray& title, const QByteArray& artist)
+{
+    const auto field = [](const QByteArray& bytes, int size) { return bytes.left(size).leftJustified(size, '\0'); };
+    return "TAG" + field(title, 30) + field(artist, 30) + field("Album", 30) + "2011" + field({}, 30) + "\x0c";
+}
+
+TEST(WMIn, Id3v1TextReadsAsWritten)
+{
+    // An MP3 with nothing but an ID3v1 tag, whose fields FFmpeg hands over as
+    // the file's bytes.
+    const QByteArray bare = ReadFile(Mp3("v1bare.mp3", {"-id3v2_version", "0", "-write_xing", "0"}, 1, 1.0));
+    ASSERT_FALSE(bare.startsWith("ID3"));
+    struct Row {
+        const char* What;
+        QByteArray Title, Artist;
+        QString ExpectedTitle, ExpectedArtist;
+    };
+    const Row rows[] = {
+        {"code page 949 and Latin-1", text::ToCodePage949(kTitle), QString::fromUtf8("Café Olé").toLatin1(), kTitle,
+         QString::fromUtf8("Café Olé")},
+        {"Latin-1 that is not Korean", QString::fromUtf8("Señor Año").toLatin1(), "ASCII", QString::fromUtf8("Señor Año"),
+         "ASCII"},
+        {"UTF-8 stays UTF-8", kArtist.toUtf8(), QString::fromUtf8("Zoë").toUtf8(), kArtist, QString::fromUtf8("Zoë")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.What);
+        TMP3In in;
+        in.SetFileName(WriteFile("v1.mp3", bare + Id3v1(r.Title, r.Artist)));
+        EXPECT_EQ(in.Id3v2Tags().Title().toStdString(), r.ExpectedTitle.toStdString());
+        EXPECT_EQ(in.Id3v2Tags().Artist().toStdString(), r.ExpectedArtist.toStdString());
+        EXPECT_EQ(in.CommonTags().Title().toStdString(), r.ExpectedTitle.toStdString());
+        EXPECT_EQ(in.Id3v2Tags().Album(), "Album");
+    }
 }
 
 TEST(WMIn, SettingFileNameClosesTheReaderAndTagsReopen)

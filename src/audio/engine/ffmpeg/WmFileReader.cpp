@@ -6,6 +6,8 @@
 extern "C" {
 }
 
+#include <QStringDecoder>
+
 #include <cstring>
 
 namespace audio::ffmpeg {
@@ -100,6 +102,18 @@ QString RepairLegacyText(const QString& text)
     return hangul ? korean : text;
 }
 
+QString MetadataText(const char* value)
+{
+    const QByteArray bytes(value);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    // FFmpeg hands ID3v1 fields over as the raw bytes of the file; read as
+    // Latin-1 they take the same repair as legacy ID3v2 text.
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    return RepairLegacyText(text);
+}
+
 WmFileReader::WmFileReader() = default;
 
 WmFileReader::~WmFileReader()
@@ -186,7 +200,7 @@ QString WmFileReader::StringAttribute(const char* name) const
     const AVDictionaryEntry* e = fflib::av_dict_get(container_->metadata, key, nullptr, 0);
     if (!e && OutputNumber >= 0)
         e = fflib::av_dict_get(container_->streams[OutputNumber]->metadata, key, nullptr, 0);
-    return e ? RepairLegacyText(QString::fromUtf8(e->value)) : QString();
+    return e ? MetadataText(e->value) : QString();
 }
 
 void WmFileReader::Close()
