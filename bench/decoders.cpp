@@ -48,7 +48,7 @@ QString CoverImage()
     if (!QFile::exists(path)) {
         QProcess p;
         p.start("ffmpeg", QStringList {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                       "nullsrc=s=1800x1500,geq=lum='random(1)*255':cb=128:cr=128", "-frames:v", "1",
+                                       "nullsrc=s=1920x1620,geq=lum='random(1)*255':cb=128:cr=128", "-frames:v", "1",
                                        "-q:v", "2", path});
         p.waitForFinished(300000);
     }

@@ -1,6 +1,7 @@
 // The compressed-file inputs on files FFmpeg's encoders made: length, tags in
 // Korean, reopening, protection, damaged and shifted files.
 #include "DecoderFixtures.h"
+#include "Id3v2Writer.h"
 
 #include "audio/engine/AuException.h"
 #include "audio/engine/WMIn.h"
@@ -157,6 +158,48 @@ TEST(WMIn, Id3v1TextReadsAsWritten)
         EXPECT_EQ(in.Id3v2Tags().Artist().toStdString(), r.ExpectedArtist.toStdString());
         EXPECT_EQ(in.CommonTags().Title().toStdString(), r.ExpectedTitle.toStdString());
         EXPECT_EQ(in.Id3v2Tags().Album(), "Album");
+    }
+}
+
+TEST(WMIn, ContentBehindId3v2TagsIsFound)
+{
+    // The format is told from the bytes after the tags, whatever the input
+    // class: an MP3 input may be handed any content.
+    const QByteArray mp3 = ReadFile(Mp3("behind.mp3", {"-id3v2_version", "0", "-write_xing", "0"}, 2, 1.0));
+    const QByteArray wma = ReadFile(Wma("behind.wma"));
+    ASSERT_FALSE(mp3.startsWith("ID3"));
+    const QByteArray coverTag = testsupport::Id3v2Writer(3)
+                                    .Text("TIT2", kTitle, 1)
+                                    .Frame("APIC", testsupport::ApicData("image/jpeg", 3, "", 0,
+                                                                         testsupport::FakeJpeg(2'300'000)))
+                                    .Padding(4096)
+                                    .Build();
+    const QByteArray smallTag = testsupport::Id3v2Writer(4).Text("TPE1", kArtist).Build();
+    struct Row {
+        const char* What;
+        QByteArray Bytes;
+        bool Playable;
+        QString Title;
+    };
+    const Row rows[] = {
+        {"MP3 behind a 2.3 MB cover", coverTag + mp3, true, kTitle},
+        {"MP3 behind two tags", smallTag + coverTag + mp3, true, kTitle},
+        {"WMA behind a tag", coverTag + wma, true, ""},
+        {"a tag and nothing after it", coverTag, false, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.What);
+        TMP3In in;
+        in.SetFileName(WriteFile("behind.bin", r.Bytes));
+        EXPECT_EQ(in.Id3v2Tags().Title().toStdString(), r.Title.toStdString());
+        EXPECT_EQ(in.Playable, r.Playable);
+        const QByteArray pcm = ReadAll(in);
+        if (r.Playable) {
+            EXPECT_EQ(in.Channels(), 2u);
+            EXPECT_GE(pcm.size() / 4, 44100 - 2048);
+        } else {
+            EXPECT_TRUE(pcm.isEmpty());
+        }
     }
 }
 
