@@ -2,7 +2,6 @@
 // that lead here do nothing until then. Each is the one place to wire.
 #include "shell/MainScreen.h"
 
-void TfrmKivora::VideoCommand() {}            // the video window
 void TfrmKivora::StartMusic() {}              // the music player
 void TfrmKivora::RadioCommand() {}            // the radio: radio mode, then the channel list
 void TfrmKivora::WeatherAndNewsCommand() {}   // the weather-and-news screen

@@ -133,9 +133,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
-    // The video window and the music player take over here once they exist:
-    // play one video file full screen on the video monitor; play the
-    // one-song list that has just been built, from its first row.
+    // Play one video file full screen on the video monitor, returning when
+    // the user closed it; play the one-song list that has just been built,
+    // from its first row (the music player takes over here once it exists).
     virtual void PlayVideoFile(const QString& file);
     virtual void PlaySingleSongList();
 

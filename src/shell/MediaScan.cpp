@@ -133,6 +133,4 @@ void TfrmKivora::OpenPickedFile(const QString& path, const QString& ext)
     }
 }
 
-void TfrmKivora::PlayVideoFile(const QString&) {}
-
 void TfrmKivora::PlaySingleSongList() {}
