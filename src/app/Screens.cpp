@@ -9,6 +9,7 @@
 #include "dialogs/touch_Volume.h"
 #include "photos/touch_ImageView.h"
 #include "shell/MainScreen.h"
+#include "video/GomX.h"
 
 Screens::Screens() = default;
 
@@ -17,6 +18,7 @@ Screens::~Screens()
     frmTouchFolderFiles = nullptr;
     frmMultiOptions = nullptr;
     frmTouchImageViewer = nullptr;
+    frmGomX = nullptr;
     frmTouchVolume = nullptr;
     frm2Options = nullptr;
     frmTouchMsg = nullptr;
@@ -33,6 +35,8 @@ void Screens::Create()
     frmMultiOptions = multiOptions_.get();
     imageViewer_ = std::make_unique<TfrmTouchImageViewer>();
     frmTouchImageViewer = imageViewer_.get();
+    video_ = std::make_unique<TfrmGomX>();
+    frmGomX = video_.get();
     touchVolume_ = std::make_unique<TfrmTouchVolume>();
     frmTouchVolume = touchVolume_.get();
     twoOptions_ = std::make_unique<Tfrm2Options>();
