@@ -5,6 +5,8 @@
 #include "audio/engine/AuException.h"
 #include "audio/engine/WaveIn.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -256,22 +258,28 @@ TEST(WaveFormats, ExtensiblePcmPlaysAsPcm)
     EXPECT_EQ(ReadAll(*o.In), data);
 }
 
-TEST(WaveFormats, MpegLayer3DataIsConvertedToPcmInMemory)
+TEST(WaveFormats, MpegLayer3DataIsDecodedToPcmAsItPlays)
 {
     const QString path = Encode("mp3_in.wav", 2, 44100, 1.0, {"-c:a", "libmp3lame", "-b:a", "128k", "-f", "wav"});
     ASSERT_FALSE(path.isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const qsizetype dataOffset = file.readAll().indexOf("data") + 8;
     TWaveIn in;
     in.SetFileName(path);
     in.OpenFile();
     EXPECT_TRUE(in.Playable);
     EXPECT_EQ(in.FormatKind, wave::kConverted);
-    ASSERT_NE(in.ConvertedStream, nullptr);
-    EXPECT_EQ(in.DataOffset, 44);
+    ASSERT_NE(in.MpegDecoder, nullptr);
+    EXPECT_EQ(in.DataOffset, dataOffset);
     EXPECT_EQ(in.BitsPerSample(), 16u);
     EXPECT_EQ(in.Channels(), 2u);
     EXPECT_EQ(in.SampleRate(), 44100u);
+    const std::int64_t totalBytes = in.TotalBytes;
     const QByteArray pcm = ReadAll(in);
-    EXPECT_EQ(in.ConvertedStream, nullptr); // released with the read cycle
+    EXPECT_EQ(in.MpegDecoder, nullptr); // released with the read cycle
+    // The length is known before playing, to the frame.
+    EXPECT_EQ(totalBytes, pcm.size());
     // One second of audio plus at most the decoder's delay and padding frames.
     EXPECT_GE(pcm.size(), 44100 * 4);
     EXPECT_LE(pcm.size(), (44100 + 3 * 1152) * 4);
@@ -283,7 +291,7 @@ TEST(WaveFormats, MpegDataThatDoesNotDecodeIsNotPlayable)
     const QByteArray mp3Fmt = FormatChunk(85, 2, 44100, 1, 0, QByteArray(12, '\0'));
     Opened o = Open(RiffWave({{"fmt ", mp3Fmt}, {"fact", Le32(1000)}, {"data", QByteArray(5000, '\x11')}}));
     EXPECT_FALSE(o.In->Playable);
-    EXPECT_EQ(o.In->ConvertedStream, nullptr);
+    EXPECT_EQ(o.In->MpegDecoder, nullptr);
     EXPECT_EQ(ReadAll(*o.In), QByteArray());
 }
 
