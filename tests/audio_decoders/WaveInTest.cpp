@@ -4,6 +4,7 @@
 
 #include "audio/engine/AuException.h"
 #include "audio/engine/WaveIn.h"
+#include "audio/engine/wave/FloatSamples.h"
 
 #include <QFile>
 
@@ -244,6 +245,41 @@ TEST(WaveFormats, FloatSamplesBecome32BitIntegers)
             std::int32_t v;
             std::memcpy(&v, pcm.constData() + 4 * i, 4);
             EXPECT_EQ(v, expected[i]) << "value " << values[i];
+        }
+    }
+}
+
+TEST(WaveFormats, BlockConversionOfFloatsMatchesTheSampleRule)
+{
+    // Limits, their neighbours, values whose scaling lands on or near an
+    // integer, and a spread of others, in runs of every length so that both
+    // the blocks and the tail are taken.
+    std::vector<double> values = {1.0, -1.0, std::nextafter(1.0, 0.0), std::nextafter(-1.0, 0.0), 0.0, -0.0,
+                                  1e-300, -1e-300, 1.0 / 2147483647.0, -1.0 / 2147483647.0, 0.5, -0.5,
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(), 3e38, -3e38, 1e-40, -1e-40};
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 200; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        values.push_back((static_cast<double>(seed) / 4294967296.0) * 2.5 - 1.25);
+    }
+    for (const bool float32 : {true, false}) {
+        for (std::size_t count = 0; count <= 9; ++count) {
+            for (std::size_t start = 0; start + count <= values.size(); start += 7) {
+                SCOPED_TRACE(testing::Message() << (float32 ? "32" : "64") << "-bit, " << count << " from " << start);
+                const std::vector<double> run(values.begin() + start, values.begin() + start + count);
+                const std::vector<float> runFloats(run.begin(), run.end());
+                QByteArray bytes = float32 ? FloatBytes(runFloats) : DoubleBytes(run);
+                const int size = wave::ConvertFloatSamples(reinterpret_cast<std::uint8_t*>(bytes.data()),
+                                                           static_cast<int>(bytes.size()), float32);
+                ASSERT_EQ(size, static_cast<int>(count * 4));
+                for (std::size_t i = 0; i < count; ++i) {
+                    std::int32_t v;
+                    std::memcpy(&v, bytes.constData() + 4 * i, 4);
+                    const double x = float32 ? double(runFloats[i]) : run[i];
+                    ASSERT_EQ(v, wave::FloatToInt32(x)) << "value " << x;
+                }
+            }
         }
     }
 }
