@@ -1,0 +1,18 @@
+#include "feeds/FeedHosts.h"
+
+namespace feeds {
+
+TFeedHosts& FeedHosts()
+{
+    // The maker's site has no public address yet; a reserved name never
+    // resolves, so the ad line stays as it is and the version check gives 0
+    // instead of asking someone else's server.
+    static TFeedHosts hosts {
+        QStringLiteral("http://www.google.com"),
+        QStringLiteral("http://www.worldweatheronline.com"),
+        QStringLiteral("http://kivora.invalid"),
+    };
+    return hosts;
+}
+
+} // namespace feeds
