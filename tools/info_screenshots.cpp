@@ -1,6 +1,7 @@
 // Renders the weather-and-news screen on a 1920 x 1080 monitor, filled from
-// a small HTTP server in this process that answers as the weather,
-// time-zone, news and ad-line services do, over the idle main screen; and
+// a small HTTP server in this process that answers as Open-Meteo's
+// geocoding and forecast, the news feed and the ad line do, over the idle
+// main screen; and
 // the fifteen weather pictures side by side with their condition texts.
 //
 //   info_screenshots [OUTPUT_FOLDER]     (default: ./screenshots)
@@ -10,6 +11,7 @@
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
 #include "toolkit/Colors.h"
+#include "toolkit/ErrorNotice.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/ImageBox.h"
 
@@ -70,20 +72,32 @@ public:
     QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
 };
 
-QByteArray WeatherAnswer(const QDate& today)
+// Open-Meteo's answers for Seoul, in the shape its documentation gives.
+QByteArray GeocodingAnswer()
 {
-    static const char* const days[] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
-    static const char* const conditions[] = { "Partly Cloudy", "Rain", "Chance of Rain", "Cloudy", "Sunny", "Clear", "Snow" };
-    QByteArray xml = "<?xml version=\"1.0\"?><xml_api_reply version=\"1\"><weather><forecast_information>"
-                     "<city data=\"Seoul, Seoul\"/></forecast_information><current_conditions>"
-                     "<condition data=\"Partly Cloudy\"/><temp_c data=\"3\"/><humidity data=\"Humidity: 55%\"/>"
-                     "</current_conditions>";
-    for (int i = 0; i < 4; ++i) {
-        const int d = (today.dayOfWeek() + i) % 7;
-        xml += QByteArray("<forecast_conditions><day_of_week data=\"") + days[d] + "\"/><condition data=\""
-            + conditions[i] + "\"/></forecast_conditions>";
+    return R"({"results":[{"id":1835848,"name":"Seoul","latitude":37.566,"longitude":126.9784,"elevation":38.0,)"
+           R"("feature_code":"PPLC","country_code":"KR","timezone":"Asia/Seoul","population":10349312,)"
+           R"("country":"South Korea","admin1":"Seoul"}],"generationtime_ms":0.71})";
+}
+
+QByteArray ForecastAnswer(const QDate& today)
+{
+    // Partly cloudy today, rain tomorrow, then showers, overcast, clear, mist, snow.
+    const int codes[] = { 2, 61, 80, 3, 0, 45, 73 };
+    QByteArray times;
+    QByteArray dailyCodes;
+    for (int i = 0; i < 7; ++i) {
+        times += (i ? "," : "") + ('"' + today.addDays(i).toString(Qt::ISODate).toLatin1() + '"');
+        dailyCodes += (i ? "," : "") + QByteArray::number(codes[i]);
     }
-    return xml + "</weather></xml_api_reply>";
+    return R"({"latitude":37.55,"longitude":127.0,"generationtime_ms":0.05,"utc_offset_seconds":32400,)"
+           R"("timezone":"Asia/Seoul","timezone_abbreviation":"KST","elevation":38.0,)"
+           R"("current_units":{"time":"iso8601","interval":"seconds","temperature_2m":"°C",)"
+           R"("relative_humidity_2m":"%","weather_code":"wmo code"},)"
+           R"("current":{"time":")" + today.toString(Qt::ISODate).toLatin1() + R"(T21:00","interval":900,)"
+           R"("temperature_2m":3.2,"relative_humidity_2m":55,"weather_code":2},)"
+           R"("daily_units":{"time":"iso8601","weather_code":"wmo code"},)"
+           R"("daily":{"time":[)" + times + R"(],"weather_code":[)" + dailyCodes + "]}}";
 }
 
 QByteArray NewsAnswer()
@@ -155,13 +169,19 @@ int main(int argc, char** argv)
 
     Services services;
     const QDate today = QDate::currentDate();
-    services.answers["/ig/api"] = { "text/xml", WeatherAnswer(today) };
-    services.answers["/feed/tz.ashx"] = { "text/xml", "<data><time_zone><localtime>" + today.toString(Qt::ISODate).toLatin1()
-                                                          + " 21:07</localtime></time_zone></data>" };
+    services.answers["/v1/search"] = { "application/json; charset=utf-8", GeocodingAnswer() };
+    services.answers["/v1/forecast"] = { "application/json; charset=utf-8", ForecastAnswer(today) };
     services.answers["/news"] = { "application/rss+xml", NewsAnswer() };
     services.answers["/adline/adline.txt"] = { "text/plain; charset=utf-8",
                                                U8("<ad>나리온 새 버전 소식은 만든이의 웹 사이트에서</ad><link>http://maker.example/</link>") };
-    feeds::FeedHosts() = { services.Url(), services.Url(), services.Url() };
+    feeds::TFeedHosts& hosts = feeds::FeedHosts();
+    hosts.WeatherService = feeds::TWeatherService::OpenMeteo;
+    hosts.Geocoding = hosts.Forecast = hosts.MakerSite = services.Url();
+
+    // A notice would wait for a click; say it here instead.
+    toolkit::SetErrorNoticeHandler([](QWidget*, const QString& text) {
+        std::fprintf(stderr, "info_screenshots: the screen reported: %s\n", qPrintable(text));
+    });
 
     TfrmInformation screen;
     frmInformation = &screen;

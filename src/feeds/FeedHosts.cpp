@@ -8,9 +8,12 @@ TFeedHosts& FeedHosts()
     // resolves, so the ad line stays as it is and the version check gives 0
     // instead of asking someone else's server.
     static TFeedHosts hosts {
-        QStringLiteral("http://www.google.com"),
-        QStringLiteral("http://www.worldweatheronline.com"),
-        QStringLiteral("http://kivora.invalid"),
+        .WeatherService = TWeatherService::OpenMeteo,
+        .Weather = QStringLiteral("http://www.google.com"),
+        .TimeZone = QStringLiteral("http://www.worldweatheronline.com"),
+        .Geocoding = QStringLiteral("https://geocoding-api.open-meteo.com"),
+        .Forecast = QStringLiteral("https://api.open-meteo.com"),
+        .MakerSite = QStringLiteral("http://kivora.invalid"),
     };
     return hosts;
 }

@@ -124,6 +124,9 @@ TfrmInformation::TfrmInformation(QWidget* parent) : Form(parent)
     lbTodayHumidity->SetCaption(QString::fromUtf8("습도"));
     Shape1 = MakeLine(pnWeather, QRect(551, 216, 298, 5));
     lbWeatherTomorrow = MakeLabel(pnWeather, 551, 229, 27);
+    lbWeatherCredit = MakeLabel(pnWeather, 551, 266, 14);
+    lbWeatherCredit->AnchorRight(849);
+    lbWeatherCredit->hide();
     lbNewsName = MakeLabel(pnWeather, 21, 290, 37);
     Shape4 = MakeLine(pnWeather, QRect(21, 345, 828, 1));
     lbNews = MakeLabel(pnWeather, 21, 358, 32);
@@ -131,6 +134,7 @@ TfrmInformation::TfrmInformation(QWidget* parent) : Form(parent)
     Shape5 = MakeLine(pnWeather, QRect(21, 632, 828, 1));
     lbADLine = MakeLabel(pnWeather, 21, 643, 21);
     lbADLine->SetHandCursor(true);
+    lbWeatherCredit->SetCaption(QStringLiteral("Weather data by Open-Meteo.com"));
     lbADLine->SetCaption(QString::fromUtf8("나리온 — 거실의 미디어 센터"));
     connect(lbNews, &info::InfoLabel::Clicked, this, &TfrmInformation::lbNewsClick);
     connect(lbADLine, &info::InfoLabel::Clicked, this, &TfrmInformation::lbADLineClick);
@@ -243,14 +247,14 @@ void TfrmInformation::ShowDate()
 
 bool TfrmInformation::ShowWeather(const QString& city)
 {
-    const net::HttpResponse response = IdHTTP1.Get(feeds::FeedHosts().Weather + feeds::WeatherRequestPath(city));
-    if (!response.Ok) {
-        if (!response.Aborted)
-            toolkit::ShowErrorNotice(this, response.Error);
+    const feeds::TSourceAnswer answer = Weather.Weather(city);
+    if (!answer.Ok) {
+        if (!answer.Aborted)
+            toolkit::ShowErrorNotice(this, answer.Error);
         return false;
     }
-    const feeds::TWeatherView view = feeds::ReadWeather(net::ResponseText(response), InfoParams.CityLabel,
-                                                        Now().date(), feeds::WeekdayConditions);
+    const feeds::TWeatherView view =
+        feeds::ReadWeather(answer.Text, InfoParams.CityLabel, Now().date(), feeds::WeekdayConditions);
     if (view.HasCurrent) {
         lbCityname->SetCaption(view.CityLine);
         weatherRow_ = view.TodayRow;
@@ -260,18 +264,19 @@ bool TfrmInformation::ShowWeather(const QString& city)
     lbTodayHumidity->SetCaption(view.Humidity);
     lbWeatherTomorrow->SetCaption(view.Tomorrow);
     lbWeatherToday->SetCaption(view.Today);
+    lbWeatherCredit->setVisible(feeds::WeatherSource::NeedsCredit());
     return true;
 }
 
 bool TfrmInformation::LocalTimeText(const QString& city, QString& result)
 {
-    const net::HttpResponse response = IdHTTP1.Get(feeds::FeedHosts().TimeZone + feeds::TimeZoneRequestPath(city));
-    if (!response.Ok) {
-        if (!response.Aborted)
-            toolkit::ShowErrorNotice(this, response.Error);
+    const feeds::TSourceAnswer answer = Weather.LocalTime(city, Now());
+    if (!answer.Ok) {
+        if (!answer.Aborted)
+            toolkit::ShowErrorNotice(this, answer.Error);
         return false;
     }
-    result = feeds::LocalTimeValue(net::ResponseText(response));
+    result = answer.Text;
     return true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "feeds/WeatherSource.h"
 #include "info/InfoLabel.h"
 #include "net/HttpClient.h"
 #include "toolkit/Form.h"
@@ -87,6 +88,8 @@ public:
     info::InfoLabel* lbTodayHumidity;
     toolkit::TShape* Shape1;
     info::InfoLabel* lbWeatherTomorrow;
+    // The weather service's credit, where its terms ask for one.
+    info::InfoLabel* lbWeatherCredit;
     info::InfoLabel* lbNewsName;
     toolkit::TShape* Shape4;
     info::InfoLabel* lbNews;
@@ -97,6 +100,9 @@ public:
 
     // Weather and time-zone requests: no redirects, the documented headers.
     net::HttpClient IdHTTP1;
+    // The weather service behind IdHTTP1; remembers places and the last
+    // good weather of each city for the run.
+    feeds::WeatherSource Weather { IdHTTP1 };
 
     std::uint8_t InfoVolume = 0;
     QString NewsTarget() const { return newsTarget_; }

@@ -8,6 +8,7 @@
 #include "text/CodePage.h"
 #include "toolkit/ErrorNotice.h"
 
+#include "../feeds/OpenMeteoAnswers.h"
 #include "../feeds/WeatherAnswers.h"
 #include "LocalHttpServer.h"
 
@@ -64,10 +65,12 @@ protected:
     {
         ForceSoftwareVolume(true);
         savedHosts_ = feeds::FeedHosts();
-        feeds::FeedHosts() = { server_.Url(QString()), server_.Url(QString()), server_.Url(QString()) };
+        feeds::TFeedHosts& hosts = feeds::FeedHosts();
+        hosts.WeatherService = feeds::TWeatherService::XmlService;
+        hosts.Weather = hosts.TimeZone = hosts.MakerSite = server_.Url(QString());
         feeds::WeekdayConditions = {};
         previousNotice_ = toolkit::SetErrorNoticeHandler([this](QWidget*, const QString& text) { notices_ << text; });
-        for (const char* path : { "/ig/api", "/feed/tz.ashx", "/news", "/adline/adline.txt" }) {
+        for (const char* path : { "/ig/api", "/feed/tz.ashx", "/news", "/adline/adline.txt", "/v1/search", "/v1/forecast" }) {
             server_.Route(path, [this, path](const HttpRequest& req, HttpResponder& out) {
                 Answer a;
                 {
@@ -510,6 +513,158 @@ TEST_F(InformationScreenTest, EmptyOrBrokenFeedsKeepTheScreenUsable)
     EXPECT_EQ(screen_.lbADLine->Caption(), QString());
     EXPECT_EQ(screen_.AdLineTarget(), U("http://a.example/"));
     EXPECT_TRUE(notices_.isEmpty());
+}
+
+// The screen in front of Open-Meteo: answers recorded in the shape its
+// documentation gives, served by the local server.
+class OpenMeteoScreenTest : public InformationScreenTest {
+protected:
+    void SetUp() override
+    {
+        InformationScreenTest::SetUp();
+        feeds::TFeedHosts& hosts = feeds::FeedHosts();
+        hosts.WeatherService = feeds::TWeatherService::OpenMeteo;
+        hosts.Geocoding = hosts.Forecast = server_.Url(QString());
+        // Friday 28 October 2011, five past midnight UTC.
+        screen_.Now = [] { return QDateTime(QDate(2011, 10, 28), QTime(0, 5), Qt::UTC); };
+        ServeSeoul();
+    }
+
+    void ServeSeoul()
+    {
+        SetAnswer("/v1/search", testfeeds::SeoulGeocoding(), 200, "application/json; charset=utf-8");
+        SetAnswer("/v1/forecast", testfeeds::ForecastJson(3.2, 55, 0, QDate(2011, 10, 28), { 0, 61, 3, 3, 3, 3, 3 }), 200,
+                  "application/json; charset=utf-8");
+    }
+
+    void ExpectSeoulWeather()
+    {
+        EXPECT_EQ(screen_.lbCityname->Caption(), U("서울 날씨"));
+        EXPECT_EQ(screen_.lbWeatherToday->Caption(), U("오늘은 맑음"));
+        EXPECT_EQ(screen_.lbTodayTemperature->Caption(), U("기온 : 3°C"));
+        EXPECT_EQ(screen_.lbTodayHumidity->Caption(), U("습도 : 55%"));
+        EXPECT_EQ(screen_.lbWeatherTomorrow->Caption(), U("내일은 비"));
+        EXPECT_EQ(screen_.WeatherRow(), 1);
+    }
+};
+
+TEST_F(OpenMeteoScreenTest, SeoulAndNewYork)
+{
+    Open();
+    EXPECT_TRUE(notices_.isEmpty()) << notices_.join(U("; ")).toStdString();
+    EXPECT_EQ(Target("/v1/search"), "/v1/search?name=seoul&count=1&language=en&format=json");
+    EXPECT_EQ(Target("/v1/forecast"), "/v1/forecast?latitude=37.5660&longitude=126.9784&current=temperature_2m,"
+                                      "relative_humidity_2m,weather_code&daily=weather_code&timezone=auto&forecast_days=7");
+    ExpectSeoulWeather();
+    EXPECT_EQ(screen_.lbLocalDate->Caption(), U("2011-10-28"));
+    EXPECT_EQ(screen_.lbLocalTime->Caption(), U("9 : 5 AM"));
+    EXPECT_TRUE(screen_.lbWeatherCredit->isVisible());
+    EXPECT_EQ(screen_.lbWeatherCredit->Caption(), U("Weather data by Open-Meteo.com"));
+    EXPECT_EQ(Count("/feed/tz.ashx"), 0);
+    EXPECT_EQ(Count("/ig/api"), 0);
+    EXPECT_EQ(screen_.lbADLine->Caption(), U("나리온 2.0 미리 보기"));
+
+    InfoParams.CityName = U("new york");
+    InfoParams.CityLabel = U("뉴욕");
+    SetAnswer("/v1/search", testfeeds::NewYorkGeocoding(), 200, "application/json");
+    SetAnswer("/v1/forecast", testfeeds::ForecastJson(-1.5, 80, 73, QDate(2011, 10, 27), { 3, 71, 71 }, "America/New_York"), 200,
+              "application/json");
+    Open();
+    EXPECT_EQ(Target("/v1/search"), "/v1/search?name=new%20york&count=1&language=en&format=json");
+    EXPECT_TRUE(Target("/v1/forecast").startsWith("/v1/forecast?latitude=40.7143&longitude=-74.0060&"));
+    EXPECT_EQ(screen_.lbCityname->Caption(), U("뉴욕 날씨"));
+    EXPECT_EQ(screen_.lbTodayTemperature->Caption(), U("기온 : -2°C"));
+    EXPECT_EQ(screen_.lbTodayHumidity->Caption(), U("습도 : 80%"));
+    // The computer's Friday is the Friday of New York's forecast.
+    EXPECT_EQ(screen_.lbWeatherToday->Caption(), U("오늘은 눈"));
+    EXPECT_EQ(screen_.lbWeatherTomorrow->Caption(), U("내일도 눈"));
+    EXPECT_EQ(screen_.lbLocalDate->Caption(), U("2011-10-27"));
+    EXPECT_EQ(screen_.lbLocalTime->Caption(), U("8 : 5 PM"));
+}
+
+TEST_F(OpenMeteoScreenTest, AnUnknownCityReadsUnknown)
+{
+    InfoParams.CityName = U("atlantis");
+    SetAnswer("/v1/search", testfeeds::NoPlaceGeocoding(), 200, "application/json");
+    Open();
+    EXPECT_TRUE(notices_.isEmpty()) << notices_.join(U("; ")).toStdString();
+    const QString unknown = U("알수없음");
+    EXPECT_EQ(screen_.lbWeatherToday->Caption(), unknown);
+    EXPECT_EQ(screen_.lbTodayTemperature->Caption(), unknown);
+    EXPECT_EQ(screen_.lbTodayHumidity->Caption(), unknown);
+    EXPECT_EQ(screen_.lbWeatherTomorrow->Caption(), unknown);
+    EXPECT_EQ(screen_.lbLocalDate->Caption(), QString());
+    EXPECT_EQ(screen_.lbLocalTime->Caption(), QString());
+    EXPECT_EQ(Count("/v1/forecast"), 0);
+    EXPECT_EQ(screen_.lbNewsName->Caption(), U("오늘의 뉴스")); // the rest loads
+}
+
+TEST_F(OpenMeteoScreenTest, FailuresBeforeAnyGoodAnswerAreReported)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+        QByteArray body;
+        int status;
+        bool hold;
+        const char* notice;
+    };
+    const Case cases[] = {
+        { "malformed geocoding", "/v1/search", "{\"results\":[{\"name\":", 200, false, "not JSON" },
+        { "malformed forecast", "/v1/forecast", "<html>oops</html>", 200, false, "not JSON" },
+        { "refused forecast", "/v1/forecast", R"({"error":true,"reason":"Cannot initialize WeatherVariable"})", 400, false,
+          "Cannot initialize WeatherVariable" },
+        { "forecast times out", "/v1/forecast", "", 200, true, "timed out" },
+        { "geocoder down", "/v1/search", "", 503, false, "/v1/search" },
+    };
+    screen_.IdHTTP1.SetConnectTimeout(600);
+    screen_.IdHTTP1.SetTotalTimeout(600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices_.clear();
+        ServeSeoul();
+        InfoParams.CityName = QString::fromLatin1(c.name); // a city not located before
+        SetAnswer(c.path, c.body, c.status, "application/json");
+        if (c.hold)
+            Hold(c.path);
+        const int news = Count("/news");
+        Open();
+        ASSERT_EQ(notices_.size(), 1);
+        EXPECT_TRUE(notices_[0].contains(U(c.notice))) << notices_[0].toStdString();
+        EXPECT_EQ(Count("/news"), news); // the activation stopped there
+    }
+}
+
+TEST_F(OpenMeteoScreenTest, AFailureAfterASuccessKeepsTheLastGoodWeather)
+{
+    Open();
+    ExpectSeoulWeather();
+    const int searches = Count("/v1/search");
+    screen_.IdHTTP1.SetConnectTimeout(600);
+    screen_.IdHTTP1.SetTotalTimeout(600);
+    for (const auto& [body, status] : { std::pair { QByteArray("{\"current\":"), 200 },
+                                        { QByteArray("Internal Server Error"), 500 }, { QByteArray(), -1 } }) {
+        SCOPED_TRACE(body.constData());
+        if (status < 0)
+            Hold("/v1/forecast");
+        else
+            SetAnswer("/v1/forecast", body, status, "application/json");
+        screen_.lbWeatherToday->SetCaption(QString());
+        const int forecasts = Count("/v1/forecast");
+        Open();
+        EXPECT_TRUE(notices_.isEmpty()) << notices_.join(U("; ")).toStdString();
+        EXPECT_EQ(Count("/v1/forecast"), forecasts + 1);
+        ExpectSeoulWeather();
+        EXPECT_EQ(screen_.lbLocalTime->Caption(), U("9 : 5 AM"));
+    }
+    // The place is located once per run; the reload asks nothing for the time.
+    EXPECT_EQ(Count("/v1/search"), searches);
+    screen_.Now = [] { return QDateTime(QDate(2011, 10, 28), QTime(12, 40), Qt::UTC); };
+    const int forecasts = Count("/v1/forecast");
+    screen_.TimerReloadTimer();
+    EXPECT_EQ(screen_.lbLocalTime->Caption(), U("9 : 40 PM"));
+    EXPECT_EQ(Count("/v1/forecast"), forecasts);
+    EXPECT_EQ(Count("/v1/search"), searches);
 }
 
 TEST(InformationLayout, DatesAndPanel)
