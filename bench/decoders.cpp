@@ -1,6 +1,7 @@
-// Decoding speed of the wave input's own ADPCM decoders and of the MP3 input,
-// each against FFmpeg decoding the same file in the same run. Prints the
-// time ratios (ours / FFmpeg) after the table.
+// Decoding speed of the wave input (its own ADPCM decoders, float data, MP3
+// data in a wave file) and of the MP3 input (plain, and behind a tag with a
+// large cover), each against a bare FFmpeg open-and-decode loop over the same
+// file in the same run. Prints the time ratios (ours / FFmpeg) after the table.
 #include "audio/engine/WMIn.h"
 #include "audio/engine/WaveIn.h"
 
@@ -40,7 +41,38 @@ QString Fixture(const QString& name, const QStringList& encoder)
     return path;
 }
 
+// A still image of noise: a JPEG of about 2.3 MB, as large scanned covers are.
+QString CoverImage()
+{
+    const QString path = Folder().filePath("cover.jpg");
+    if (!QFile::exists(path)) {
+        QProcess p;
+        p.start("ffmpeg", QStringList {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                       "nullsrc=s=1920x1620,geq=lum='random(1)*255':cb=128:cr=128", "-frames:v", "1",
+                                       "-q:v", "2", path});
+        p.waitForFinished(300000);
+    }
+    return path;
+}
+
+// Five seconds of MP3 behind an ID3v2 tag that holds that cover.
+QString CoverMp3File()
+{
+    const QString path = Folder().filePath("cover.mp3");
+    if (QFile::exists(path))
+        return path;
+    QProcess p;
+    p.start("ffmpeg", QStringList {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                   "aevalsrc=0.5*sin(2*PI*440*t)|0.4*sin(2*PI*660*t):s=44100:d=5", "-i", CoverImage(),
+                                   "-map", "0:a", "-map", "1:v", "-c:a", "libmp3lame", "-b:a", "192k", "-c:v", "copy",
+                                   "-id3v2_version", "3", "-metadata", "title=Cover", path});
+    p.waitForFinished(300000);
+    return path;
+}
+
 QString ImaFile() { return Fixture("ima.wav", {"-c:a", "adpcm_ima_wav", "-block_size", "2048"}); }
+QString Mp3WaveFile() { return Fixture("mp3.wav", {"-c:a", "libmp3lame", "-b:a", "192k", "-f", "wav"}); }
+QString FloatWaveFile() { return Fixture("float.wav", {"-c:a", "pcm_f32le"}); }
 QString MsFile() { return Fixture("ms.wav", {"-c:a", "adpcm_ms", "-block_size", "2048"}); }
 QString Mp3File() { return Fixture("music.mp3", {"-c:a", "libmp3lame", "-b:a", "192k"}); }
 
@@ -88,8 +120,9 @@ std::int64_t InputDecode(audio::TAuFileIn& in, const QString& path)
         benchmark::DoNotOptimize(data[0]);
         bytes += n;
     }
+    const std::int64_t frame = std::int64_t(in.Channels()) * (in.BitsPerSample() / 8);
     in.EndRead();
-    return bytes / 4;
+    return frame > 0 ? bytes / frame : 0;
 }
 
 template <class Input>
@@ -121,6 +154,12 @@ BENCHMARK_CAPTURE(WaveIn, ms, MsFile)->Unit(benchmark::kMillisecond)->MinTime(2.
 BENCHMARK_CAPTURE(Ffmpeg, ms, MsFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(MP3In, mp3, Mp3File)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK_CAPTURE(Ffmpeg, mp3, Mp3File)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(MP3In, cover, CoverMp3File)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(Ffmpeg, cover, CoverMp3File)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(WaveIn, mp3wav, Mp3WaveFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(Ffmpeg, mp3wav, Mp3WaveFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(WaveIn, float, FloatWaveFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(Ffmpeg, float, FloatWaveFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Collects each run's time per iteration, so the ratios can be printed.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -149,11 +188,11 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    for (const char* kind : {"ima", "ms", "mp3"}) {
-        const std::string ours = std::string(kind == std::string("mp3") ? "MP3In/" : "WaveIn/") + kind;
+    for (const std::string kind : {"ima", "ms", "mp3", "cover", "mp3wav", "float"}) {
+        const std::string ours = (kind == "mp3" || kind == "cover" ? "MP3In/" : "WaveIn/") + kind;
         const std::string base = std::string("Ffmpeg/") + kind;
         if (reporter.times.count(ours) && reporter.times.count(base))
-            std::printf("%-4s ratio ours/ffmpeg: cpu %.3f, real %.3f\n", kind, reporter.cpuTimes[ours] / reporter.cpuTimes[base],
+            std::printf("%-6s ratio ours/ffmpeg: cpu %.3f, real %.3f\n", kind.c_str(), reporter.cpuTimes[ours] / reporter.cpuTimes[base],
                         reporter.times[ours] / reporter.times[base]);
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "app/Screens.h"
 
+#include "dialogs/touch_FolderFiles.h"
 #include "dialogs/touch_Message.h"
 #include "dialogs/touch_MultiOptions.h"
 #include "dialogs/touch_PlayPauseStop.h"
@@ -9,13 +10,16 @@
 #include "info/InformationScreen.h"
 #include "photos/touch_ImageView.h"
 #include "shell/MainScreen.h"
+#include "video/GomX.h"
 
 Screens::Screens() = default;
 
 Screens::~Screens()
 {
+    frmTouchFolderFiles = nullptr;
     frmMultiOptions = nullptr;
     frmTouchImageViewer = nullptr;
+    frmGomX = nullptr;
     frmTouchVolume = nullptr;
     frm2Options = nullptr;
     frmTouchMsg = nullptr;
@@ -27,10 +31,14 @@ Screens::~Screens()
 void Screens::Create()
 {
     main_ = std::make_unique<TfrmKivora>();
+    folderFiles_ = std::make_unique<TfrmTouchFolderFiles>();
+    frmTouchFolderFiles = folderFiles_.get();
     multiOptions_ = std::make_unique<TfrmMultiOptions>();
     frmMultiOptions = multiOptions_.get();
     imageViewer_ = std::make_unique<TfrmTouchImageViewer>();
     frmTouchImageViewer = imageViewer_.get();
+    video_ = std::make_unique<TfrmGomX>();
+    frmGomX = video_.get();
     touchVolume_ = std::make_unique<TfrmTouchVolume>();
     frmTouchVolume = touchVolume_.get();
     twoOptions_ = std::make_unique<Tfrm2Options>();

@@ -3,7 +3,9 @@
 
 class TfrmKivora;
 class TfrmMultiOptions;
+class TfrmTouchFolderFiles;
 class TfrmTouchImageViewer;
+class TfrmGomX;
 class TfrmTouchVolume;
 class Tfrm2Options;
 class TfrmTouchMsg;
@@ -26,8 +28,10 @@ public:
 
 private:
     std::unique_ptr<TfrmKivora> main_;
+    std::unique_ptr<TfrmTouchFolderFiles> folderFiles_;
     std::unique_ptr<TfrmMultiOptions> multiOptions_;
     std::unique_ptr<TfrmTouchImageViewer> imageViewer_;
+    std::unique_ptr<TfrmGomX> video_;
     std::unique_ptr<TfrmTouchVolume> touchVolume_;
     std::unique_ptr<Tfrm2Options> twoOptions_;
     std::unique_ptr<TfrmTouchMsg> touchMsg_;

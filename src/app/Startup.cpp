@@ -1,9 +1,8 @@
 #include "app/Startup.h"
 
 #include "app/Screens.h"
-#include "dialogs/touch_Message.h"
-#include "platform/Monitors.h"
 #include "platform/SingleInstance.h"
+#include "platform/StopSignals.h"
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
 #include "toolkit/Fonts.h"
@@ -13,9 +12,12 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QLoggingCategory>
+#include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <fontconfig/fontconfig.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -49,26 +51,17 @@ private:
 };
 
 // What start-up found that the user has to know, in the message dialog.
-void ShowStartupNotices()
+void ShowStartupNotices(TfrmKivora& main)
 {
     const QString notice = TakeSettingsNotice();
-    if (notice.isEmpty() || !frmTouchMsg)
-        return;
-    const TMonitor& m = MonitorFor(Settings.StartScreen);
-    TouchMsg = {};
-    TouchMsg.Message = notice;
-    TouchMsg.OKText = QStringLiteral("OK");
-    TouchMsg.FontName = Settings.FontName.Get();
-    TouchMsg.FontSize = Settings.FontSize;
-    TouchMsg.Alpha = IsOn(Settings.Transparency) ? 220 : 255;
-    TouchMsg.MenuColor = Settings.MenuColor;
-    TouchMsg.MonitorLeft = m.Left;
-    TouchMsg.MonitorWidth = m.Width;
-    TouchMsg.MonitorHeight = m.Height;
-    frmTouchMsg->hide();
-    frmTouchMsg->SetAlphaBlend(0);
-    frmTouchMsg->ShowModal();
+    if (!notice.isEmpty())
+        main.ShowTouchMessage(notice);
 }
+
+// How long the end of the program may take once it has begun, from the
+// exit question, a window close or a stop signal. A system stop gives two
+// seconds before it kills; this leaves room for the process's own teardown.
+constexpr std::chrono::milliseconds EndBound(1800);
 
 } // namespace
 
@@ -103,8 +96,19 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
         qCInfo(lcApp) << "main screen shown";
         if (hooks.firstPainted)
             hooks.firstPainted(main);
-        ShowStartupNotices();
+        ShowStartupNotices(main);
     });
+    StopSignals stopSignals(EndBound);
+    TfrmKivora& main = *screens.Main();
+    QObject::connect(&stopSignals, &StopSignals::Received, &main, [&main] { main.EndProgram(); });
+    QObject::connect(&main, &TfrmKivora::EndingProgram, [] { ArmExitDeadline(EndBound); });
     screens.Start();
-    return app.exec();
+    const int status = app.exec();
+    if (main.OutputStuck()) {
+        // Tearing the screens down would wait for it again.
+        qCWarning(lcApp) << "an output is stuck; ending without tearing down";
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    return status;
 }

@@ -40,6 +40,7 @@ int VirtualKeyCode(int qtKey, bool keypad)
     case Qt::Key_Down: return vk::Down;
     case Qt::Key_Insert: return vk::Insert;
     case Qt::Key_Delete: return vk::Delete;
+    case Qt::Key_Back: return vk::BrowserBack;
     case Qt::Key_VolumeMute: return vk::VolumeMute;
     case Qt::Key_VolumeDown: return vk::VolumeDown;
     case Qt::Key_VolumeUp: return vk::VolumeUp;
@@ -62,4 +63,17 @@ int VirtualKeyCode(const QKeyEvent& event)
             key = Qt::Key_0 + static_cast<int>(digit);
     }
     return VirtualKeyCode(key, event.modifiers().testFlag(Qt::KeypadModifier));
+}
+
+int KeyboardTwin(int virtualKey)
+{
+    switch (virtualKey) {
+    case vk::MediaNextTrack: return vk::Right;
+    case vk::MediaPrevTrack: return vk::Left;
+    case vk::MediaPlayPause: case vk::MediaStop: return vk::Space;
+    case vk::VolumeUp: return vk::Up;
+    case vk::VolumeDown: return vk::Down;
+    case vk::BrowserBack: return vk::Escape;
+    default: return virtualKey;
+    }
 }

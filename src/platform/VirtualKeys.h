@@ -7,7 +7,7 @@ class QKeyEvent;
 // keyboards and remote-control receivers are documented with: 13 Enter,
 // 27 Escape, 32 Space, 37-40 arrows, '0'-'9' and 'A'-'Z' as their ASCII
 // codes, 96-105 the numeric pad's digits, 112-123 F1-F12 and 173-179 the
-// multimedia keys. Keys without a code give 0.
+// multimedia keys, 166 the remote's Back key. Keys without a code give 0.
 namespace vk {
 
 constexpr int Back = 8;
@@ -35,6 +35,7 @@ constexpr int F1 = 112;
 constexpr int F3 = 114;
 constexpr int F4 = 115;
 constexpr int F5 = 116;
+constexpr int BrowserBack = 166;
 constexpr int VolumeMute = 173;
 constexpr int VolumeDown = 174;
 constexpr int VolumeUp = 175;
@@ -49,3 +50,10 @@ constexpr int MediaPlayPause = 179;
 // the main keyboard (Qt marks it with Qt::KeypadModifier).
 int VirtualKeyCode(int qtKey, bool keypad = false);
 int VirtualKeyCode(const QKeyEvent& event);
+
+// The keyboard key a remote control's key stands for: next and previous
+// track are the right and left arrows, play/pause and stop are Space, the
+// volume keys are the up and down arrows, Back is Escape. Every other key,
+// mute included (it has no twin), gives itself. Screens that serve remote
+// controls look a key up here when their own table does not know it.
+int KeyboardTwin(int virtualKey);

@@ -43,9 +43,41 @@ public:
     // Shows the photo viewer on the photo monitor, a picture (mode 1) or a
     // folder (mode 2), and returns when it closes.
     void ShowPhotos(const QString& path, int mode);
-    // The same in photo mode: opened over music, the music plays on and
-    // music mode stays; otherwise the screen returns to idle.
-    void ShowPhotosInPhotoMode(const QString& path, int mode);
+
+    // The two option menus and the commands behind their rows.
+    void MainMenu();
+    void FunctionMenu();
+    void VideoCommand();
+    void StartMusic();
+    void PhotoCommand();
+    void RadioCommand();
+    void WeatherAndNewsCommand();
+    void SettingsScreenCommand();
+
+    // Shows one message in the message dialog and returns when it is closed.
+    void ShowTouchMessage(const QString& text);
+    // Saves the settings and asks whether to close; "예" ends the program.
+    void ConfirmExit();
+    void sLabelFXOFFClick();
+    void LogoImgClick();
+
+    // The main screen's key commands; FormKeyDown never consumes a key.
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    void PauseOrResumeMusic();
+    void PlayPreviousTrack();
+    void PlayNextTrack();
+    void ShowVolumeOverlay();
+    void ShowRepeatModeOverlay();
+
+    // The end of the program, whoever asks for it (the exit question, a
+    // window close, a stop signal): settings written, outputs stopped, the
+    // event loop told to end. Every wait in it is bounded; a second call
+    // while it runs does nothing.
+    void EndProgram();
+    bool Ending() const { return ending_; }
+    // An output that did not stop within its bound: the process must not
+    // wait for it again when it tears the screens down.
+    bool OutputStuck() const { return outputStuck_; }
 
     // Controls, bottom to top; all but the lists and the timer live on pnBackimg.
     QWidget* pnBackimg;
@@ -81,11 +113,12 @@ public:
     std::unique_ptr<audio::TDSAudioOut> DSAudioOutRadio;
 
 Q_SIGNALS:
-    void sLabelFXOFFClick();
-    void LogoImgClick();
+    // EndProgram has begun; the program bounds what is left of its end.
+    void EndingProgram();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void BuildControls();
@@ -95,4 +128,6 @@ private:
     void HideModePictures();
 
     QString appFolder_;
+    bool ending_ = false;
+    bool outputStuck_ = false;
 };

@@ -24,10 +24,3 @@ void TfrmKivora::ShowPhotos(const QString& path, int mode)
     frmTouchImageViewer->SetAlphaBlend(0);
     frmTouchImageViewer->ShowModal();
 }
-
-void TfrmKivora::ShowPhotosInPhotoMode(const QString& path, int mode)
-{
-    SetScreenMode(3);
-    ShowPhotos(path, mode);
-    SetScreenMode(0);
-}

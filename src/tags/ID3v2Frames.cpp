@@ -48,6 +48,44 @@ QString TrimControls(const QString& text)
     return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
 }
 
+// Whether a frame may end `offset` bytes past the stream's position: on the
+// end of the tag, on a frame id, or on zero padding that runs to the end.
+// The position is left where it was.
+bool FrameCanEndAt(base::Stream& stream, std::int64_t offset, std::int64_t remaining)
+{
+    if (offset >= remaining)
+        return offset == remaining;
+    const std::int64_t start = stream.Position();
+    stream.Seek(offset, base::SeekOrigin::Current);
+    const QByteArray id = bytes::ReadUpTo(stream, 4);
+    bool fits = id.size() == 4 && TID3v2Frame::IsValidId(id, 4);
+    if (!fits) {
+        fits = !id.isEmpty() && id.count('\0') == id.size();
+        for (std::int64_t left = remaining - offset - id.size(); fits && left > 0;) {
+            const QByteArray more = bytes::ReadUpTo(stream, std::min<std::int64_t>(left, 4096));
+            fits = !more.isEmpty() && more.count('\0') == more.size();
+            left -= more.size();
+        }
+    }
+    stream.SetPosition(start);
+    return fits;
+}
+
+// Some widely used taggers write version 2.4 frame sizes as plain big-endian
+// numbers. The syncsafe reading stands unless no frame could follow where it
+// ends while one could follow where the plain reading ends. Decided frame by
+// frame, as such taggers keep syncsafe sizes in frames they did not write.
+std::int64_t Version4FrameSize(base::Stream& stream, const unsigned char* sizeBytes)
+{
+    const std::int64_t syncsafe = bytes::Syncsafe(sizeBytes);
+    const std::int64_t plain = bytes::BigEndian(sizeBytes, 4);
+    const std::int64_t remaining = bytes::Remaining(stream);
+    if (plain == syncsafe || remaining < 0 || FrameCanEndAt(stream, syncsafe, remaining)
+        || !FrameCanEndAt(stream, plain, remaining))
+        return syncsafe;
+    return plain;
+}
+
 } // namespace
 
 TID3v2Frame::TID3v2Frame(const QByteArray& id, std::uint8_t version)
@@ -87,7 +125,7 @@ bool TID3v2Frame::ReadFrame(base::Stream& stream)
         grouped = (flags & kGrouping23) != 0;
     } else {
         const std::uint8_t flags = header[9];
-        size = bytes::Syncsafe(header + 4);
+        size = Version4FrameSize(stream, header + 4);
         Supported = (flags & kUnsupported24) == 0;
         grouped = (flags & kGrouping24) != 0;
         unsynchronised = (flags & kUnsynchronised24) != 0;
@@ -143,9 +181,13 @@ QString TID3v2Frame::DecodeText(qsizetype from, qsizetype to, int encoding) cons
     QString text;
     switch (KnownEncoding(encoding)) {
     case Utf16WithMarkEncoding: {
-        const qsizetype chars = n / 2 - 1;
+        // Some taggers leave the mark out: such text is little-endian from
+        // its first byte.
+        const bool bigEndian = n >= 2 && p[0] == 0xFE && p[1] == 0xFF;
+        const bool mark = bigEndian || (n >= 2 && p[0] == 0xFF && p[1] == 0xFE);
+        const qsizetype chars = n / 2 - (mark ? 1 : 0);
         if (chars > 0)
-            text = Utf16Text(p + 2, chars, p[0] == 0xFE && p[1] == 0xFF);
+            text = Utf16Text(p + (mark ? 2 : 0), chars, bigEndian);
         break;
     }
     case Utf16BigEndianEncoding:

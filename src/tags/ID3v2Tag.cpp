@@ -129,8 +129,14 @@ int TID3v2Tag::ReadHeader(base::Stream& stream, std::int64_t& bodySize)
         // follows its size; a version 4 size below 4 skips nothing.
         const std::int64_t skip = Version == 4 ? std::max<std::int64_t>(std::int64_t(bytes::Syncsafe(e)) - 4, 0)
                                                : std::int64_t(bytes::BigEndian(e, 4));
-        stream.Seek(skip, base::SeekOrigin::Current);
-        extendedSize = 4 + skip;
+        // Some taggers set the flag on tags that have no extended header: a
+        // size that does not fit in the tag means the frames start at byte 10.
+        if (4 + skip <= sizeField) {
+            stream.Seek(skip, base::SeekOrigin::Current);
+            extendedSize = 4 + skip;
+        } else {
+            stream.SetPosition(kHeaderSize);
+        }
     }
     bodySize = std::max<std::int64_t>(sizeField - extendedSize, 0);
     return code;

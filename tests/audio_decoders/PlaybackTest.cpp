@@ -107,9 +107,10 @@ TEST(Playback, DamagedWavePlaysAsSilenceOfLengthZero)
 
 TEST(Playback, EndlessStreamPlaysAndABrokenOneEndsWithOnDone)
 {
-    QFile mp3(Encode("radio.mp3", 2, 44100, 1.0, {"-c:a", "libmp3lame", "-write_id3v2", "0", "-write_xing", "0"}));
+    QFile mp3(Encode("radio.mp3", 2, 44100, 1.0, {"-c:a", "libmp3lame", "-id3v2_version", "0", "-write_xing", "0"}));
     ASSERT_TRUE(mp3.open(QIODevice::ReadOnly));
     const QByteArray bytes = mp3.readAll();
+    ASSERT_FALSE(bytes.startsWith("ID3"));
     testsupport::LocalHttpServer server;
     server.Route("/live", [&bytes](const testsupport::HttpRequest&, testsupport::HttpResponder& out) {
         if (!out.Write("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n"))

@@ -35,7 +35,7 @@ QByteArray ReadBytes(const QString& path)
 const QByteArray& Mp3Bytes()
 {
     static const QByteArray bytes = ReadBytes(Encode("stream.mp3", 2, 44100, 2.0,
-                                                     {"-c:a", "libmp3lame", "-b:a", "128k", "-write_id3v2", "0", "-write_xing", "0"}));
+                                                     {"-c:a", "libmp3lame", "-b:a", "128k", "-id3v2_version", "0", "-write_xing", "0"}));
     return bytes;
 }
 
@@ -88,6 +88,7 @@ std::unique_ptr<TWMStreamedIn> Radio(const QString& url, std::uint32_t maxWait =
 TEST(StreamedIn, EndlessMp3StreamIsLiveAndPlays)
 {
     ASSERT_FALSE(Mp3Bytes().isEmpty());
+    ASSERT_FALSE(Mp3Bytes().startsWith("ID3")); // a live stream carries no tag between its copies
     LocalHttpServer server;
     server.Route("/live", [](const HttpRequest&, HttpResponder& out) {
         StreamEndlessly(out, "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");

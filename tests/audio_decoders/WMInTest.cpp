@@ -1,6 +1,7 @@
 // The compressed-file inputs on files FFmpeg's encoders made: length, tags in
 // Korean, reopening, protection, damaged and shifted files.
 #include "DecoderFixtures.h"
+#include "Id3v2Writer.h"
 
 #include "audio/engine/AuException.h"
 #include "audio/engine/WMIn.h"
@@ -115,12 +116,91 @@ TEST(WMIn, LegacyCodePageTitlesReadAsKorean)
     for (int i = 0; i < 4; ++i)
         size[3 - i] = static_cast<char>((frames.size() >> (7 * i)) & 0x7F);
     const QByteArray tag = QByteArray("ID3\x03\x00\x00", 6) + size + frames;
-    const QString bare = Mp3("bare.mp3", {"-write_id3v2", "0", "-write_xing", "0"}, 1, 1.0);
-    const QString path = WriteFile("legacy.mp3", tag + ReadFile(bare));
+    const QByteArray bare = ReadFile(Mp3("bare.mp3", {"-id3v2_version", "0", "-write_xing", "0"}, 1, 1.0));
+    ASSERT_FALSE(bare.startsWith("ID3"));
+    const QString path = WriteFile("legacy.mp3", tag + bare);
     TMP3In in;
     in.SetFileName(path);
     EXPECT_EQ(in.Id3v2Tags().Title(), kTitle);
     EXPECT_EQ(in.Id3v2Tags().Artist(), "Plain ASCII");
+}
+
+// The 128-byte ID3v1 tag at the end of a file; fields are raw bytes.
+QByteArray Id3v1(const QByteArray& title, const QByteArray& artist)
+{
+    const auto field = [](const QByteArray& bytes, int size) { return bytes.left(size).leftJustified(size, '\0'); };
+    return "TAG" + field(title, 30) + field(artist, 30) + field("Album", 30) + "2011" + field({}, 30) + "\x0c";
+}
+
+TEST(WMIn, Id3v1TextReadsAsWritten)
+{
+    // An MP3 with nothing but an ID3v1 tag, whose fields FFmpeg hands over as
+    // the file's bytes.
+    const QByteArray bare = ReadFile(Mp3("v1bare.mp3", {"-id3v2_version", "0", "-write_xing", "0"}, 1, 1.0));
+    ASSERT_FALSE(bare.startsWith("ID3"));
+    struct Row {
+        const char* What;
+        QByteArray Title, Artist;
+        QString ExpectedTitle, ExpectedArtist;
+    };
+    const Row rows[] = {
+        {"code page 949 and Latin-1", text::ToCodePage949(kTitle), QString::fromUtf8("Café Olé").toLatin1(), kTitle,
+         QString::fromUtf8("Café Olé")},
+        {"Latin-1 that is not Korean", QString::fromUtf8("Señor Año").toLatin1(), "ASCII", QString::fromUtf8("Señor Año"),
+         "ASCII"},
+        {"UTF-8 stays UTF-8", kArtist.toUtf8(), QString::fromUtf8("Zoë").toUtf8(), kArtist, QString::fromUtf8("Zoë")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.What);
+        TMP3In in;
+        in.SetFileName(WriteFile("v1.mp3", bare + Id3v1(r.Title, r.Artist)));
+        EXPECT_EQ(in.Id3v2Tags().Title().toStdString(), r.ExpectedTitle.toStdString());
+        EXPECT_EQ(in.Id3v2Tags().Artist().toStdString(), r.ExpectedArtist.toStdString());
+        EXPECT_EQ(in.CommonTags().Title().toStdString(), r.ExpectedTitle.toStdString());
+        EXPECT_EQ(in.Id3v2Tags().Album(), "Album");
+    }
+}
+
+TEST(WMIn, ContentBehindId3v2TagsIsFound)
+{
+    // The format is told from the bytes after the tags, whatever the input
+    // class: an MP3 input may be handed any content.
+    const QByteArray mp3 = ReadFile(Mp3("behind.mp3", {"-id3v2_version", "0", "-write_xing", "0"}, 2, 1.0));
+    const QByteArray wma = ReadFile(Wma("behind.wma"));
+    ASSERT_FALSE(mp3.startsWith("ID3"));
+    const QByteArray coverTag = testsupport::Id3v2Writer(3)
+                                    .Text("TIT2", kTitle, 1)
+                                    .Frame("APIC", testsupport::ApicData("image/jpeg", 3, "", 0,
+                                                                         testsupport::FakeJpeg(2'300'000)))
+                                    .Padding(4096)
+                                    .Build();
+    const QByteArray smallTag = testsupport::Id3v2Writer(4).Text("TPE1", kArtist).Build();
+    struct Row {
+        const char* What;
+        QByteArray Bytes;
+        bool Playable;
+        QString Title;
+    };
+    const Row rows[] = {
+        {"MP3 behind a 2.3 MB cover", coverTag + mp3, true, kTitle},
+        {"MP3 behind two tags", smallTag + coverTag + mp3, true, kTitle},
+        {"WMA behind a tag", coverTag + wma, true, ""},
+        {"a tag and nothing after it", coverTag, false, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.What);
+        TMP3In in;
+        in.SetFileName(WriteFile("behind.bin", r.Bytes));
+        EXPECT_EQ(in.Id3v2Tags().Title().toStdString(), r.Title.toStdString());
+        EXPECT_EQ(in.Playable, r.Playable);
+        const QByteArray pcm = ReadAll(in);
+        if (r.Playable) {
+            EXPECT_EQ(in.Channels(), 2u);
+            EXPECT_GE(pcm.size() / 4, 44100 - 2048);
+        } else {
+            EXPECT_TRUE(pcm.isEmpty());
+        }
+    }
 }
 
 TEST(WMIn, SettingFileNameClosesTheReaderAndTagsReopen)

@@ -124,6 +124,47 @@ TEST(WaveHeader, DamagedFilesOpenUnplayableAndPlayAsSilenceOfLengthZero)
     }
 }
 
+TEST(WaveHeader, RatesChannelsAndDataSizesOtherProgramsWrite)
+{
+    const QByteArray data = Pcm16(300, 2);
+    const auto pcm = [](std::uint32_t rate, std::uint16_t channels) {
+        return FormatChunk(1, channels, rate, static_cast<std::uint16_t>(channels * 2), 16);
+    };
+    const QByteArray fmt = pcm(44100, 2);
+    struct Row {
+        const char* What;
+        QByteArray Image;
+        bool Playable;
+        QByteArray Pcm; // what plays
+    };
+    const Row rows[] = {
+        {"rate 1,124,117,572 Hz", RiffWave({{"fmt ", pcm(1124117572, 2)}, {"data", data}}), false, {}},
+        {"rate 0xFFFFFFFF", RiffWave({{"fmt ", pcm(0xFFFFFFFF, 2)}, {"data", data}}), false, {}},
+        {"rate 768,001 Hz", RiffWave({{"fmt ", pcm(768001, 2)}, {"data", data}}), false, {}},
+        {"rate 768,000 Hz", RiffWave({{"fmt ", pcm(768000, 2)}, {"data", data}}), true, data},
+        {"rate 999 Hz", RiffWave({{"fmt ", pcm(999, 2)}, {"data", data}}), false, {}},
+        {"rate 8,000 Hz", RiffWave({{"fmt ", pcm(8000, 2)}, {"data", data}}), true, data},
+        {"absurd rate, 64-bit float", RiffWave({{"fmt ", FormatChunk(3, 1, 0xFFFFFFF0, 8, 64)}, {"data", data}}), false, {}},
+        {"9 channels", RiffWave({{"fmt ", pcm(44100, 9)}, {"data", Pcm16(100, 9)}}), false, {}},
+        {"8 channels", RiffWave({{"fmt ", pcm(44100, 8)}, {"data", Pcm16(100, 8)}}), true, Pcm16(100, 8)},
+        {"data size 0, samples to the end", RiffWave({{"fmt ", fmt}, {"data", data, true, 0}}), true, data},
+        {"data size 0xFFFFFFFF, samples to the end", RiffWave({{"fmt ", fmt}, {"data", data, true, 0xFFFFFFFF}}), true,
+         data},
+        {"data size 0 at the end of the file", RiffWave({{"fmt ", fmt}, {"data", {}}}), true, {}},
+        {"empty data chunk before a LIST chunk", RiffWave({{"fmt ", fmt}, {"data", {}}, {"LIST", QByteArray(40, 'l')}}),
+         true, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.What);
+        Opened o = Open(r.Image);
+        EXPECT_EQ(o.In->Playable, r.Playable);
+        if (r.Playable) {
+            EXPECT_EQ(o.In->TotalBytes, r.Pcm.size());
+        }
+        EXPECT_EQ(ReadAll(*o.In), r.Pcm);
+    }
+}
+
 TEST(WaveHeader, EveryTruncationOfAValidFileIsHandled)
 {
     const QByteArray full = RiffWave({{"fmt ", FormatChunk(1, 2, 44100, 4, 16)}, {"LIST", QByteArray(9, 'l')}, {"data", Pcm16(8, 2)}});

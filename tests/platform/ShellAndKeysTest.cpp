@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QKeyEvent>
+#include <utility>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ TEST(VirtualKeys, QtKeysMapToTheDocumentedCodes)
         { Qt::Key_F3, false, 114 }, { Qt::Key_F4, false, 115 }, { Qt::Key_F5, false, 116 },
         { Qt::Key_VolumeMute, false, 173 }, { Qt::Key_VolumeDown, false, 174 }, { Qt::Key_VolumeUp, false, 175 },
         { Qt::Key_MediaNext, false, 176 }, { Qt::Key_MediaPrevious, false, 177 }, { Qt::Key_MediaStop, false, 178 },
-        { Qt::Key_MediaPlay, false, 179 }, { Qt::Key_MediaTogglePlayPause, false, 179 },
+        { Qt::Key_MediaPlay, false, 179 }, { Qt::Key_MediaTogglePlayPause, false, 179 }, { Qt::Key_Back, false, 166 },
         { Qt::Key_PageUp, false, 33 }, { Qt::Key_PageDown, false, 34 }, { Qt::Key_Home, false, 36 },
         { Qt::Key_End, false, 35 }, { Qt::Key_Shift, false, 0 }, { Qt::Key_Alt, false, 0 },
         { Qt::Key_unknown, false, 0 }, { Qt::Key_Launch0, false, 0 },
@@ -86,6 +87,17 @@ TEST(VirtualKeys, QtKeysMapToTheDocumentedCodes)
     EXPECT_EQ(VirtualKeyCode(altF4), 115);
     EXPECT_EQ(VirtualKeyCode(shift3), 51);
     EXPECT_EQ(VirtualKeyCode(lowerA), 65);
+}
+
+TEST(VirtualKeys, RemoteKeysStandForTheirKeyboardTwins)
+{
+    const std::pair<int, int> twins[] = {
+        { 176, 39 }, { 177, 37 }, { 178, 32 }, { 179, 32 }, { 175, 38 }, { 174, 40 }, { 166, 27 },
+        // No twin: the key itself.
+        { 173, 173 }, { 13, 13 }, { 27, 27 }, { 116, 116 },
+    };
+    for (const auto& [key, twin] : twins)
+        EXPECT_EQ(KeyboardTwin(key), twin) << "key " << key;
 }
 
 TEST(WaveVolume, SoftwareLevelRoundTrip)

@@ -38,6 +38,7 @@ protected:
         record.Transparency = transparency ? -1 : 0;
         record.PhotoScreen = 2;
         record.PhotoRepeatMode = 1;
+        record.PhotoFolder.Set(dir_.path());
         EXPECT_TRUE(WriteSettings(record, dir_.path() + "/Kivora.ini"));
         auto screen = std::make_unique<TfrmKivora>(dir_.path());
         MonitorTable[1] = { 1920, 1080, 1 };
@@ -46,8 +47,8 @@ protected:
         return screen;
     }
 
-    // Shows the photos in photo mode; `during` runs while the viewer is up,
-    // then Escape closes it.
+    // The menu's photo command; `during` runs while the viewer is up, then
+    // Escape closes it.
     void ShowPhotos(TfrmKivora& screen, const std::function<void()>& during)
     {
         bool done = false;
@@ -61,7 +62,7 @@ protected:
             viewer_.PressKey(vk::Escape);
         });
         poll.start();
-        screen.ShowPhotosInPhotoMode(dir_.path(), 2);
+        screen.PhotoCommand();
         EXPECT_TRUE(done);
     }
 

@@ -136,7 +136,7 @@ TEST(ID3v2Frame, DecodeTextEncodingsAndTrimming)
         {"encoding 7 reads as 0 (code page 949)", text::ToCodePage949(korean), 0, 5, 7, korean},
         {"UTF-16 little-endian mark", Bytes({0xFF, 0xFE, 'O', 0, 'k', 0}), 0, 5, 1, "Ok"},
         {"UTF-16 big-endian mark", Bytes({0xFE, 0xFF, 0, 'O', 0, 'k'}), 0, 5, 1, "Ok"},
-        {"UTF-16 without a mark loses its first unit", Bytes({'O', 0, 'k', 0}), 0, 3, 1, "k"},
+        {"UTF-16 without a mark reads as little-endian", Bytes({'O', 0, 'k', 0}), 0, 3, 1, "Ok"},
         {"UTF-16 mark only", Bytes({0xFF, 0xFE, 'O'}), 0, 2, 1, ""},
         {"UTF-16 big-endian without mark", Bytes({0xAC, 0x00, 0, 'x', 0}), 0, 4, 2, QString::fromUtf8("가x")},
         {"UTF-8", korean.toUtf8(), 0, 8, 3, korean},

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -329,6 +331,84 @@ TEST(ID3v2Tag, PicturesByDescription)
         EXPECT_FALSE(tag.GetPicture(none, "missing", mime));
         EXPECT_TRUE(mime.isEmpty());
         EXPECT_TRUE(none.Data().isEmpty());
+    }
+}
+
+// Tags as widely used taggers write them, against the letter of the format:
+// version 2.4 frame sizes as plain numbers, an extended-header flag with no
+// extended header, UTF-16 text without its byte-order mark.
+TEST(ID3v2Tag, TagsThatOtherTaggersWrite)
+{
+    const auto plainSizeFrame = [](const QByteArray& id, const QByteArray& data) {
+        return id + Id3v2Writer::BigEndian(static_cast<std::uint32_t>(data.size()), 4) + QByteArray(2, '\0') + data;
+    };
+    const auto withoutMark = [](const QString& text) { return testsupport::EncodedText(text, 1).mid(2); };
+    // Six text frames after the cover, as a tagger writes them.
+    Id3v2Writer sixFrames(4);
+    for (const char* id : {"TIT2", "TPE1", "TALB", "TDRC", "TRCK", "TCON"})
+        sixFrames.Text(id, QString::fromLatin1(id).toLower());
+    // 36,074 bytes of picture frame: its size field reads 00 00 8C EA.
+    const QByteArray cover = testsupport::FakeJpeg(36060, 7);
+    const QByteArray coverFrame = ApicData("image/jpeg", 3, "", 0, cover);
+    // 300 bytes of lower-case text, whose plain size 00 00 01 2C has no top bit
+    // set; its syncsafe reading (172) ends inside the text.
+    const QByteArray longText = TextFrameData(QString(298, u'x'), 0);
+
+    struct Case {
+        const char* name;
+        QByteArray file;
+        std::vector<std::string> ids;
+        QString lastText;
+        QString pictureDescription; // "" for none, else the picture must be `cover`
+    };
+    const Case cases[] = {
+        {"2.4 picture with a plain size, then six frames",
+         Id3v2Writer(4).Raw(plainSizeFrame("APIC", coverFrame)).Raw(sixFrames.Body()).Padding(512).Build(),
+         {"APIC", "TIT2", "TPE1", "TALB", "TDRC", "TRCK", "TCON"}, "tcon", "*"},
+        {"2.4 plain size without a top bit, then a frame",
+         Id3v2Writer(4).Raw(plainSizeFrame("TXXX", longText)).Text("TIT2", "after").Build(),
+         {"TXXX", "TIT2"}, "after", ""},
+        {"2.4 plain size as the last frame before padding",
+         Id3v2Writer(4).Text("TIT2", "first").Raw(plainSizeFrame("APIC", coverFrame)).Padding(100).Build(),
+         {"TIT2", "APIC"}, "", "*"},
+        {"2.4 plain size filling the tag exactly",
+         Id3v2Writer(4).Raw(plainSizeFrame("APIC", coverFrame)).Build(), {"APIC"}, "", "*"},
+        {"2.4 syncsafe sizes of 128 and more stay syncsafe",
+         Id3v2Writer(4).Frame("TXXX", longText).Frame("APIC", coverFrame).Text("TIT2", "after").Build(),
+         {"TXXX", "APIC", "TIT2"}, "after", "*"},
+        {"2.4 extended-header flag, frames at byte 10",
+         Id3v2Writer(4).Flags(0x40).Text("TIT2", "title").Text("TPE1", "artist").Padding(30).Build(),
+         {"TIT2", "TPE1"}, "artist", ""},
+        {"2.3 extended-header flag, frames at byte 10",
+         Id3v2Writer(3).Flags(0x40).Text("TIT2", "title").Text("TPE1", "artist").Build(), {"TIT2", "TPE1"},
+         "artist", ""},
+        {"UTF-16 text without a byte-order mark",
+         Id3v2Writer(3).Frame("TIT2", "\x01" + withoutMark("Tony Hawk")).Build(), {"TIT2"}, "Tony Hawk", ""},
+        {"UTF-16 picture description without a byte-order mark",
+         Id3v2Writer(3)
+             .Frame("APIC", QByteArray("\x01image/jpeg\0\x03", 13) + withoutMark("Cover") + cover)
+             .Build(),
+         {"APIC"}, "", "Cover"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TID3v2Tag tag;
+        ASSERT_EQ(Read(tag, c.file + kAudio), TagOk);
+        std::vector<std::string> ids;
+        for (const auto& frame : tag.Frames)
+            ids.push_back(frame->ID.toStdString());
+        EXPECT_EQ(ids, c.ids);
+        if (!c.lastText.isEmpty() && !tag.Frames.empty()) {
+            EXPECT_EQ(TextOf(*tag.Frames.back()).toStdString(), c.lastText.toStdString());
+        }
+        if (!c.pictureDescription.isEmpty()) {
+            base::MemoryStream art;
+            QByteArray mime;
+            EXPECT_TRUE(tag.GetPicture(art, c.pictureDescription, mime));
+            EXPECT_EQ(mime, "image/jpeg");
+            EXPECT_EQ(art.Data().size(), cover.size());
+            EXPECT_TRUE(art.Data() == cover);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "audio/engine/EventHandler.h"
 #include "audio/engine/Synchronize.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace audio {
@@ -114,6 +115,37 @@ void TAuOutput::Stop(bool Async)
     WaitServicing([this, &thread] { return !Playing && (thread.Sleeping || thread.Stopped); });
     Dispatcher->Unblock(this);
     thread.Notify = true;
+}
+
+bool TAuOutput::StopWithin(std::chrono::milliseconds Timeout)
+{
+    TAuThread& thread = *PlaybackThread;
+    if (thread.IsCurrentThread())
+        throw EAuException("You are trying to stop this thread from the thread itself!");
+    const auto deadline = std::chrono::steady_clock::now() + Timeout;
+    const auto left = [deadline] {
+        return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          deadline - std::chrono::steady_clock::now()));
+    };
+    StopRequested = true;
+    thread.Notify = false;
+    DoneFloor = RunCount + 1;
+    thread.RequestStop();
+    WakeForStop();
+    const bool awake = WaitServicing(
+        [&thread] {
+            if (!thread.Paused)
+                return true;
+            thread.Wake.Set();
+            return false;
+        },
+        left());
+    Dispatcher->Block(this);
+    const bool ended = awake && WaitServicing([this, &thread] { return !Playing && (thread.Sleeping || thread.Stopped); }, left());
+    Dispatcher->Unblock(this);
+    if (ended)
+        thread.Notify = true;
+    return ended;
 }
 
 void TAuOutput::Pause()

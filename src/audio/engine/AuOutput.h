@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,11 @@ public:
     // finished it, and OnDone does not fire for it; Async true returns at
     // once and OnDone fires as after a natural end.
     void Stop(bool Async = true);
+    // Stop(false) that waits at most Timeout: false when the playback had
+    // not ended by then (it is still asked to stop, and its Done event stays
+    // silent). For the end of the program, which must not hang on a stuck
+    // device or stream.
+    bool StopWithin(std::chrono::milliseconds Timeout);
     virtual void Pause();
     virtual void Resume();
     // Percentage of the input already read; -1 for a live stream.

@@ -22,7 +22,7 @@ extern "C" {
     X(av_channel_layout_default) X(av_channel_layout_uninit) X(av_dict_free) X(av_dict_get) X(av_dict_set) \
     X(av_find_best_stream) X(av_frame_alloc) X(av_frame_free) X(av_frame_unref) X(av_free) X(av_freep) \
     X(av_get_bytes_per_sample) X(av_log_set_level) X(av_malloc) X(av_opt_get) X(av_packet_alloc) \
-    X(av_packet_free) X(av_packet_unref) X(av_parser_close) X(av_parser_init) X(av_parser_parse2) \
+    X(av_packet_free) X(av_packet_unref) X(av_parser_close) X(av_probe_input_format2) X(av_parser_init) X(av_parser_parse2) \
     X(av_read_frame) X(av_read_pause) X(av_read_play) X(av_rescale_q) X(av_seek_frame) X(av_strerror) \
     X(avcodec_alloc_context3) X(avcodec_find_decoder) X(avcodec_flush_buffers) X(avcodec_free_context) \
     X(avcodec_open2) X(avcodec_parameters_to_context) X(avcodec_receive_frame) X(avcodec_send_packet) \

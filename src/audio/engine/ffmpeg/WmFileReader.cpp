@@ -6,6 +6,8 @@
 extern "C" {
 }
 
+#include <QStringDecoder>
+
 #include <cstring>
 
 namespace audio::ffmpeg {
@@ -60,6 +62,46 @@ QByteArray ReadHead(base::Stream& stream, std::int64_t origin)
     return head;
 }
 
+// With no file name FFmpeg tells the format by content alone, and a long
+// ID3v2 tag (a large cover) makes it read and test a megabyte of picture
+// before giving up. The bytes after the tags tell the format at once; FFmpeg
+// then reads the tags themselves from the start as usual. Null when there is
+// no tag or the bytes after it do not tell.
+const AVInputFormat* FormatAfterTags(base::Stream& stream, std::int64_t origin)
+{
+    constexpr int kMaxTags = 4; // some files carry a tag in front of another
+    constexpr int kProbeBytes = 16384;
+    std::int64_t at = origin;
+    for (int i = 0; i < kMaxTags; ++i) {
+        unsigned char h[10];
+        stream.Seek(at, base::SeekOrigin::Begin);
+        if (!stream.ReadExact(h, sizeof h) || std::memcmp(h, "ID3", 3) != 0 || h[3] < 2 || h[3] > 4
+            || ((h[6] | h[7] | h[8] | h[9]) & 0x80))
+            break;
+        const std::int64_t size = std::int64_t(h[6]) << 21 | h[7] << 14 | h[8] << 7 | h[9];
+        at += 10 + size + (h[3] == 4 && (h[5] & 0x10) ? 10 : 0);
+    }
+    if (at == origin)
+        return nullptr;
+    QByteArray probe(kProbeBytes + AVPROBE_PADDING_SIZE, '\0');
+    stream.Seek(at, base::SeekOrigin::Begin);
+    std::int64_t got = 0;
+    while (got < kProbeBytes) {
+        const std::int64_t n = stream.Read(probe.data() + got, kProbeBytes - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    if (got == 0)
+        return nullptr;
+    AVProbeData data {};
+    data.filename = "";
+    data.buf = reinterpret_cast<unsigned char*>(probe.data());
+    data.buf_size = static_cast<int>(got);
+    int score = AVPROBE_SCORE_RETRY;
+    return fflib::av_probe_input_format2(&data, 1, &score);
+}
+
 } // namespace
 
 bool IsProtectedAsf(const QByteArray& head)
@@ -100,6 +142,18 @@ QString RepairLegacyText(const QString& text)
     return hangul ? korean : text;
 }
 
+QString MetadataText(const char* value)
+{
+    const QByteArray bytes(value);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    // FFmpeg hands ID3v1 fields over as the raw bytes of the file; read as
+    // Latin-1 they take the same repair as legacy ID3v2 text.
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    return RepairLegacyText(text);
+}
+
 WmFileReader::WmFileReader() = default;
 
 WmFileReader::~WmFileReader()
@@ -110,6 +164,7 @@ WmFileReader::~WmFileReader()
 bool WmFileReader::OpenContainer(base::Stream& stream, std::int64_t origin)
 {
     Protected = IsProtectedAsf(ReadHead(stream, origin));
+    const AVInputFormat* format = FormatAfterTags(stream, origin);
     io_ = std::make_unique<StreamIo>(stream, origin); // moves the stream back to origin
     AVFormatContext* ctx = fflib::avformat_alloc_context();
     if (!ctx) {
@@ -118,7 +173,7 @@ bool WmFileReader::OpenContainer(base::Stream& stream, std::int64_t origin)
     }
     ctx->pb = io_->Context();
     ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (fflib::avformat_open_input(&ctx, nullptr, nullptr, nullptr) < 0) { // frees ctx on failure
+    if (fflib::avformat_open_input(&ctx, nullptr, format, nullptr) < 0) { // frees ctx on failure
         io_.reset();
         return false;
     }
@@ -186,7 +241,7 @@ QString WmFileReader::StringAttribute(const char* name) const
     const AVDictionaryEntry* e = fflib::av_dict_get(container_->metadata, key, nullptr, 0);
     if (!e && OutputNumber >= 0)
         e = fflib::av_dict_get(container_->streams[OutputNumber]->metadata, key, nullptr, 0);
-    return e ? RepairLegacyText(QString::fromUtf8(e->value)) : QString();
+    return e ? MetadataText(e->value) : QString();
 }
 
 void WmFileReader::Close()

@@ -67,4 +67,9 @@ bool IsProtectedAsf(const QByteArray& head);
 // that reading wins.
 QString RepairLegacyText(const QString& text);
 
+// A metadata value as FFmpeg gives it: UTF-8, or, when it is not valid UTF-8,
+// raw 8-bit bytes (ID3v1 fields), read as code page 949 when that gives
+// Korean text and as Latin-1 otherwise.
+QString MetadataText(const char* value);
+
 } // namespace audio::ffmpeg

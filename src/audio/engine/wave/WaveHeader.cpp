@@ -129,6 +129,25 @@ bool ReadFormatChunk(const QByteArray& fmt, WaveHeader& h)
     return true;
 }
 
+// Whether the next bytes are a chunk header (an id of letters, digits or
+// spaces and a size that fits in what follows) rather than samples. The
+// stream's position is kept.
+bool StartsWithChunk(base::Stream& stream, std::int64_t rest)
+{
+    const std::int64_t at = stream.Position();
+    QByteArray head(8, '\0');
+    const bool read = rest >= 8 && stream.ReadExact(head.data(), 8);
+    stream.Seek(at, base::SeekOrigin::Begin);
+    if (!read)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        const char c = head[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' '))
+            return false;
+    }
+    return Le32(head, 4) <= rest - 8;
+}
+
 } // namespace
 
 bool ChunkIdEquals(const std::uint8_t* id, const char* expected)
@@ -194,7 +213,10 @@ WaveHeader ParseWaveHeader(base::Stream& stream)
             state = State::Data;
         } else if (state == State::Data && scan.Is("data")) {
             h.DataOffset = scan.Position();
-            h.DataSize = std::min<std::int64_t>(size, scan.StreamSize() - h.DataOffset);
+            const std::int64_t rest = scan.StreamSize() - h.DataOffset;
+            // Streaming recorders write 0 and patch the size when they stop,
+            // which a cut recording never does: its samples run to the end.
+            h.DataSize = size == 0 && !StartsWithChunk(stream, rest) ? rest : std::min<std::int64_t>(size, rest);
             if (h.Kind == kPcm || h.Kind == kFloat || h.Kind == kExtensiblePcm || h.Kind == kExtensibleFloat)
                 h.TotalBytes = h.DataSize;
             return h;
@@ -209,7 +231,13 @@ WaveHeader ParseWaveHeader(base::Stream& stream)
 bool IsDecodable(const WaveHeader& h)
 {
     constexpr int kDecodeBuffer = 16384;
-    if (h.Kind == kNotPlayable || h.ChannelCount == 0 || h.Rate == 0)
+    // What sound devices play: the outputs size their buffers by the rate and
+    // the frame, so an absurd header must stop here.
+    constexpr std::uint32_t kMinRate = 1000;
+    constexpr std::uint32_t kMaxRate = 768000;
+    constexpr std::uint32_t kMaxChannels = 8;
+    if (h.Kind == kNotPlayable || h.ChannelCount == 0 || h.ChannelCount > kMaxChannels || h.Rate < kMinRate
+        || h.Rate > kMaxRate)
         return false;
     const std::uint32_t ch = h.ChannelCount;
     switch (h.Kind) {

@@ -58,8 +58,9 @@ bool ChunkIdEquals(const std::uint8_t* id, const char* expected);
 // RIFF/WAVE file with a known format and a data chunk.
 WaveHeader ParseWaveHeader(base::Stream& stream);
 
-// Whether the decoders can play what the header describes (formats, channel
-// counts and block geometries they and the 16 KB decode buffer can hold).
+// Whether the decoders can play what the header describes: rates (1 to 768
+// kHz) and channel counts (1 to 8) that sound devices play, and formats and
+// block geometries the decoders and the 16 KB decode buffer can hold.
 bool IsDecodable(const WaveHeader& header);
 
 // Bits per sample handed out to the outputs for a header's kind.

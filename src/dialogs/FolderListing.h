@@ -1,0 +1,55 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// The rows of the folder and file browser, read from the file system without
+// any widget, so that listing and ordering can be checked on real folders.
+namespace dialogs {
+
+// A row keeps what it stands for: its text alone cannot tell a folder from a
+// file whose name happens to look like "[ Live ] Song.mp3".
+enum class RowKind { Back, Drive, Folder, File, Channel };
+
+struct FolderRow {
+    RowKind Kind = RowKind::File;
+    QString Text;    // what the row shows
+    QString Column2; // folder with trailing separator; mount point; channel URL
+    // The entry's name as the file system holds it: names that are not
+    // valid UTF-8 show with replacement characters but can still be entered.
+    QByteArray NativeName;
+};
+
+// The back entry's text.
+QString BackEntryText();
+// "[ " + name + " ]".
+QString BracketedText(const QString& name);
+
+// Whether the browser lists a file with this name for a filter (0 all,
+// 1 video, 2 audio, 3 image, anything else none); the extension is compared
+// in lower case.
+bool PassesFileFilter(const QString& fileName, int fileFilter);
+
+struct ListingOptions {
+    bool ShowFolders = true;
+    bool ListFiles = true; // file mode only
+    bool BackEntry = true; // not at the root of a volume
+    int FileFilter = 0;
+};
+
+// Reads one folder (a native path ending in '/') into rows, unordered.
+// False when the folder cannot be read; rows are then empty. Entries whose
+// names start with a dot are hidden, as file managers here do, and so are
+// entries that cannot be examined (a link pointing nowhere or at itself).
+bool ReadFolderRows(const QByteArray& folder, const ListingOptions& options, std::vector<FolderRow>& rows);
+
+// Back entry first, then drives, folders, files and channels, each group in
+// Korean alphabetical order (가나다, then Latin letters; case-sensitive,
+// punctuation before digits and letters).
+void SortRows(std::vector<FolderRow>& rows);
+
+// The parent of a native folder path, with its trailing '/'; "/" is its own parent.
+QByteArray NativeParent(const QByteArray& folder);
+
+} // namespace dialogs

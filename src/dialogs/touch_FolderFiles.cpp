@@ -1,0 +1,494 @@
+#include "dialogs/touch_FolderFiles.h"
+
+#include "dialogs/DialogStyle.h"
+#include "dialogs/FolderFilesLayout.h"
+#include "dialogs/FolderListView.h"
+#include "dialogs/touch_TwoOptions.h"
+#include "platform/Drives.h"
+#include "platform/Monitors.h"
+#include "platform/VirtualKeys.h"
+#include "settings/Settings.h"
+#include "text/CodePage.h"
+#include "text/TextHelpers.h"
+#include "toolkit/Colors.h"
+#include "toolkit/Fonts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QListView>
+#include <QScreen>
+#include <QStringDecoder>
+#include <QWindow>
+
+using dialogs::FolderRow;
+using dialogs::RowKind;
+
+TTouchFolderFilesType FolderFiles;
+std::int32_t FolderFilesIndex = 0;
+TfrmTouchFolderFiles* frmTouchFolderFiles = nullptr;
+
+QStringList (*TfrmTouchFolderFiles::Volumes)() = MountedVolumes;
+
+namespace {
+
+constexpr int kTitlePixels = 30;
+constexpr int kHintPixels = 24;
+const QColor kKeyNameColor(255, 255, 128);
+
+toolkit::TsLabelFX* MakeLabel(QWidget* parent, const char* caption, const QColor& color, int pixels)
+{
+    auto* label = new toolkit::TsLabelFX(parent);
+    label->SetTextColor(color);
+    label->SetShadowColor(QColor(0, 0, 0, 160));
+    label->SetPixelSize(pixels);
+    label->SetCaption(QString::fromUtf8(caption));
+    return label;
+}
+
+QByteArray WithSlash(QByteArray folder)
+{
+    if (!folder.endsWith('/'))
+        folder.append('/');
+    return folder;
+}
+
+QByteArray WithoutSlash(QByteArray folder)
+{
+    while (folder.size() > 1 && folder.endsWith('/'))
+        folder.chop(1);
+    return folder;
+}
+
+// A channel list written on Windows is in code page 949; one saved here is UTF-8.
+QString DecodeChannelList(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString decoded = utf8(bytes);
+    if (utf8.hasError())
+        decoded = text::FromCodePage949(bytes);
+    if (decoded.startsWith(QChar(0xFEFF)))
+        decoded.remove(0, 1);
+    return decoded;
+}
+
+// How far a moving key takes the selection.
+int MoveStep(int key, int page, int count)
+{
+    switch (key) {
+    case vk::Up: return -1;
+    case vk::Down: return 1;
+    case vk::Prior: return -page;
+    case vk::Next: return page;
+    case vk::Home: return -count;
+    default: return count; // End
+    }
+}
+
+} // namespace
+
+TfrmTouchFolderFiles::TfrmTouchFolderFiles(QWidget* parent) : Form(parent)
+{
+    setWindowTitle(QString::fromUtf8("나리온"));
+    resize(1280, 720);
+
+    model_ = new dialogs::FolderListModel(this);
+    ListView1 = new QListView(this);
+    ListView1->setModel(model_);
+    ListView1->setItemDelegate(new dialogs::FolderRowDelegate(ListView1));
+    ListView1->setFrameShape(QFrame::NoFrame);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setUniformItemSizes(true);
+    ListView1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    ListView1->setTextElideMode(Qt::ElideMiddle);
+    ListView1->setAutoFillBackground(true);
+
+    lbTitle = MakeLabel(this, "", Qt::white, kTitlePixels);
+    lbEnter = MakeLabel(this, "ENTER", kKeyNameColor, kHintPixels);
+    lbEnterDescript = MakeLabel(this, "선택", Qt::white, kHintPixels);
+    lbArrow = MakeLabel(this, "화살표", kKeyNameColor, kHintPixels);
+    lbMove = MakeLabel(this, "이동", Qt::white, kHintPixels);
+    lbESC = MakeLabel(this, "ESC", kKeyNameColor, kHintPixels);
+    lbESCDescript = MakeLabel(this, "취소", Qt::white, kHintPixels);
+    lbEmpty = MakeLabel(this, "내용이 없습니다", Qt::white, 40);
+    lbEmpty->hide();
+
+    FormCreate();
+}
+
+TfrmTouchFolderFiles::~TfrmTouchFolderFiles() = default;
+
+void TfrmTouchFolderFiles::FormCreate()
+{
+    FolderFilesIndex = 0;
+    // The list never shows scroll bars: rows move with the keys only.
+    ListView1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void TfrmTouchFolderFiles::FormActivate()
+{
+    if (laidOut_)
+        return;
+    laidOut_ = true;
+
+    // Full screen on the main screen's monitor.
+    const QRect area = MonitorFor(Settings.StartScreen).Rect();
+    if (QScreen* screen = QGuiApplication::screenAt(area.center())) {
+        if (!windowHandle())
+            create();
+        windowHandle()->setScreen(screen);
+    }
+    setGeometry(area);
+    setWindowState(windowState() | Qt::WindowFullScreen);
+    dialogs::ApplyAlpha(*this, FolderFiles.Alpha);
+
+    switch (FolderFiles.BrowseMode) {
+    case 1:
+    case 2: ListFolder(FolderFiles.StartFolder); break;
+    case 3:
+        if (QFileInfo::exists(FolderFiles.ListFile))
+            LoadChannelList();
+        else
+            SetRows({});
+        break;
+    default: break;
+    }
+
+    lbTitle->SetCaption(FolderFiles.Title);
+    for (toolkit::TsLabelFX* label : { lbTitle, lbEnter, lbEnterDescript, lbArrow, lbMove, lbESC, lbESCDescript, lbEmpty })
+        label->SetFontFace(FolderFiles.FontName);
+
+    ListView1->setFont(toolkit::DialogFont(FolderFiles.FontName, FolderFiles.FontSize, false));
+    static_cast<dialogs::FolderRowDelegate*>(ListView1->itemDelegate())->SetTextColor(toolkit::FromColorRef(FolderFiles.FontColor));
+    const QColor menu = toolkit::FromColorRef(FolderFiles.MenuColor);
+    QPalette pal = ListView1->palette();
+    pal.setColor(QPalette::Base, menu);
+    ListView1->setPalette(pal);
+    dialogs::SetFormColor(*this, menu);
+
+    LayOut();
+    ShowListOrEmpty();
+    if (!isVisible())
+        show();
+    if (FolderFilesIndex >= 0 && FolderFilesIndex < int(Rows().size()))
+        SelectRow(FolderFilesIndex);
+}
+
+void TfrmTouchFolderFiles::hideEvent(QHideEvent* e)
+{
+    laidOut_ = false;
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
+    Form::hideEvent(e);
+}
+
+void TfrmTouchFolderFiles::resizeEvent(QResizeEvent* e)
+{
+    LayOut();
+    Form::resizeEvent(e);
+}
+
+void TfrmTouchFolderFiles::LayOut()
+{
+    const dialogs::FolderFilesLabels labels { lbTitle->size(), lbEnter->size(), lbEnterDescript->size(), lbArrow->size(),
+                                              lbMove->size(), lbESC->size(), lbESCDescript->size(), lbEmpty->size() };
+    const auto g = dialogs::LayoutFolderFiles(size(), labels);
+    ListView1->setGeometry(g.list);
+    lbTitle->move(g.title);
+    lbEnter->move(g.enter);
+    lbEnterDescript->move(g.enterDescript);
+    lbArrow->move(g.arrow);
+    lbMove->move(g.move);
+    lbESC->move(g.esc);
+    lbESCDescript->move(g.escDescript);
+    lbEmpty->move(g.empty);
+}
+
+void TfrmTouchFolderFiles::ShowListOrEmpty()
+{
+    const bool empty = Rows().empty();
+    ListView1->setVisible(!empty);
+    lbEmpty->setVisible(empty);
+}
+
+const std::vector<FolderRow>& TfrmTouchFolderFiles::Rows() const { return model_->Rows(); }
+
+int TfrmTouchFolderFiles::SelectedRow() const
+{
+    const QModelIndex current = ListView1->currentIndex();
+    return current.isValid() && ListView1->selectionModel()->isSelected(current) ? current.row() : -1;
+}
+
+int TfrmTouchFolderFiles::RowsPerPage() const
+{
+    const int rowHeight = dialogs::FolderRowHeight(ListView1->fontMetrics().height());
+    return std::max(1, ListView1->viewport()->height() / rowHeight);
+}
+
+void TfrmTouchFolderFiles::SetRows(std::vector<FolderRow> rows)
+{
+    model_->SetRows(std::move(rows));
+    // Whether the list or "no contents" shows follows every listing, so
+    // that a folder found empty on the way does not leave a blank screen.
+    if (laidOut_)
+        ShowListOrEmpty();
+}
+
+bool TfrmTouchFolderFiles::IsVolumeRoot(const QByteArray& folder) const
+{
+    const QByteArray bare = WithoutSlash(folder);
+    if (bare == "/")
+        return true;
+    const QStringList volumes = Volumes();
+    return std::any_of(volumes.begin(), volumes.end(),
+                       [&](const QString& v) { return WithoutSlash(QFile::encodeName(v)) == bare; });
+}
+
+void TfrmTouchFolderFiles::ListFolder(const QString& folder) { ListFolderNative(QFile::encodeName(folder)); }
+
+void TfrmTouchFolderFiles::ListFolderNative(const QByteArray& nativeFolder)
+{
+    if (nativeFolder.isEmpty() || !DriveReady(QFile::decodeName(nativeFolder)))
+        return;
+    const QByteArray folder = WithSlash(nativeFolder);
+    FolderFilesIndex = 0;
+
+    dialogs::ListingOptions options;
+    options.ShowFolders = FolderFiles.ShowFolders;
+    options.ListFiles = FolderFiles.BrowseMode == 1;
+    options.BackEntry = !IsVolumeRoot(folder);
+    options.FileFilter = FolderFiles.FileFilter;
+    std::vector<FolderRow> rows;
+    dialogs::ReadFolderRows(folder, options, rows);
+    dialogs::SortRows(rows);
+    folder_ = folder;
+
+    if (FolderFiles.AskBackground == 1 && !FolderFiles.CurrentFile.isEmpty()) {
+        const QString current = QFileInfo(FolderFiles.CurrentFile).fileName();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].Kind == RowKind::File && rows[i].Text == current)
+                FolderFilesIndex = int(i);
+        }
+    }
+    SetRows(std::move(rows));
+    SelectRow(FolderFilesIndex);
+}
+
+void TfrmTouchFolderFiles::ListDrives()
+{
+    std::vector<FolderRow> rows;
+    for (const QString& volume : Volumes())
+        rows.push_back({ RowKind::Drive, dialogs::BracketedText(volume), volume, QFile::encodeName(volume) });
+    dialogs::SortRows(rows);
+    folder_.clear();
+    SetRows(std::move(rows));
+}
+
+void TfrmTouchFolderFiles::LoadChannelList()
+{
+    std::vector<FolderRow> rows;
+    QFile file(FolderFiles.ListFile);
+    if (file.open(QIODevice::ReadOnly)) {
+        QStringList lines = DecodeChannelList(file.readAll()).split(QLatin1Char('\n'));
+        // A last line break ends the last line; it does not start another.
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        for (QString& line : lines) {
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            rows.push_back({ RowKind::Channel, text::TagValue(line, QStringLiteral("channel")),
+                             text::TagValue(line, QStringLiteral("url")), {} });
+        }
+    }
+    dialogs::SortRows(rows);
+    SetRows(std::move(rows));
+}
+
+void TfrmTouchFolderFiles::SelectRow(int row)
+{
+    if (ListView1->isHidden())
+        return;
+    ListView1->setFocus();
+    if (Rows().empty())
+        return;
+    const QModelIndex index = model_->index(row, 0);
+    if (!index.isValid()) {
+        ListView1->clearSelection();
+        return;
+    }
+    ListView1->setCurrentIndex(index);
+    ListView1->scrollTo(index);
+}
+
+QByteArray TfrmTouchFolderFiles::TargetOf(int row) const
+{
+    const FolderRow& r = Rows()[std::size_t(row)];
+    switch (r.Kind) {
+    case RowKind::Back: return dialogs::NativeParent(folder_);
+    case RowKind::Folder: return folder_ + r.NativeName + '/';
+    case RowKind::Drive: return r.NativeName;
+    default: return {};
+    }
+}
+
+void TfrmTouchFolderFiles::OpenEntry(int row)
+{
+    const FolderRow& r = Rows()[std::size_t(row)];
+    if (r.Kind == RowKind::File) {
+        ChooseFile(row);
+        return;
+    }
+    if (r.Kind == RowKind::Channel)
+        return;
+    // A volume unmounted since the drive list was made: show the volumes there are now.
+    if (r.Kind == RowKind::Drive && !Volumes().contains(r.Column2)) {
+        ListDrives();
+        SelectRow(0);
+        return;
+    }
+    const QByteArray target = TargetOf(row);
+    if (FolderFiles.BrowseMode == 1) {
+        ListFolderNative(target);
+        SelectRow(FolderFilesIndex);
+    } else if (FolderFiles.BrowseMode == 2) {
+        ChooseFolder(QFile::decodeName(target));
+    }
+}
+
+void TfrmTouchFolderFiles::GoUp(int)
+{
+    if (IsVolumeRoot(folder_))
+        ListDrives();
+    else
+        ListFolderNative(dialogs::NativeParent(folder_));
+    SelectRow(0);
+}
+
+void TfrmTouchFolderFiles::EnterFolder(int row)
+{
+    const FolderRow& r = Rows()[std::size_t(row)];
+    if (r.Kind != RowKind::Folder && r.Kind != RowKind::Drive)
+        return;
+    if (r.Kind == RowKind::Drive && !Volumes().contains(r.Column2))
+        ListDrives();
+    else
+        ListFolderNative(TargetOf(row));
+    SelectRow(0);
+}
+
+bool TfrmTouchFolderFiles::AskBackgroundFor(int row)
+{
+    if (!frm2Options)
+        return false;
+    const FolderRow& r = Rows()[std::size_t(row)];
+    TwoOps.Title = QString::fromUtf8("이 이미지로 배경을 바꿀까요?");
+    TwoOps.ImageFile = QFile::decodeName(folder_ + r.NativeName);
+    TwoOps.Option1 = QString::fromUtf8("예");
+    TwoOps.Option2 = QString::fromUtf8("아니오");
+    TwoOps.FontName = FolderFiles.FontName;
+    TwoOps.FontSize = FolderFiles.FontSize;
+    TwoOps.MenuColor = FolderFiles.MenuColor;
+    TwoOps.Alpha = 230;
+    TwoOps.MonitorLeft = FolderFiles.MonitorLeft;
+    TwoOps.MonitorWidth = FolderFiles.MonitorWidth;
+    TwoOps.MonitorHeight = FolderFiles.MonitorHeight;
+    TwoOps.InitialOption = 2;
+    frm2Options->hide();
+    frm2Options->SetAlphaBlend(0);
+    frm2Options->ShowModal();
+    return TwoOps.Answered != 0 && TwoOps.ChosenOption == 1;
+}
+
+void TfrmTouchFolderFiles::ChooseFile(int row)
+{
+    const FolderRow& r = Rows()[std::size_t(row)];
+    FolderFiles.ResultPath = QFile::decodeName(folder_ + r.NativeName);
+    const qsizetype dot = r.Text.lastIndexOf(QLatin1Char('.'));
+    FolderFiles.ResultExt = dot < 0 ? QString() : r.Text.mid(dot);
+    FolderFiles.Chosen = true;
+    Close();
+}
+
+void TfrmTouchFolderFiles::ChooseFolder(const QString& folder)
+{
+    FolderFiles.ResultPath = folder;
+    FolderFiles.ResultExt.clear();
+    FolderFiles.Chosen = true;
+    Close();
+}
+
+void TfrmTouchFolderFiles::ChooseListEntry(int row)
+{
+    const FolderRow& r = Rows()[std::size_t(row)];
+    FolderFiles.ResultPath.clear();
+    FolderFiles.ResultExt.clear();
+    FolderFiles.ResultName = r.Text;
+    FolderFiles.ResultUrl = r.Column2;
+    FolderFiles.Chosen = true;
+    Close();
+}
+
+void TfrmTouchFolderFiles::FormKeyDown(int& key, Qt::KeyboardModifiers)
+{
+    if (key == vk::Escape) {
+        FolderFiles.Chosen = false;
+        Close();
+        key = 0;
+        return;
+    }
+    const int count = int(Rows().size());
+    const int r = SelectedRow();
+    switch (key) {
+    case vk::Up:
+    case vk::Down:
+    case vk::Prior:
+    case vk::Next:
+    case vk::Home:
+    case vk::End: {
+        // Without a selected row the first key selects the first row.
+        if (count > 0)
+            SelectRow(r < 0 ? 0 : dialogs::SteppedRow(r, MoveStep(key, RowsPerPage(), count), count));
+        break;
+    }
+    case vk::Return:
+        if (r < 0)
+            break;
+        switch (FolderFiles.BrowseMode) {
+        case 1:
+            if (FolderFiles.AskBackground != 1 || Rows()[std::size_t(r)].Kind != RowKind::File || AskBackgroundFor(r))
+                OpenEntry(r);
+            break;
+        case 2:
+            if (Rows()[std::size_t(r)].Kind == RowKind::Back)
+                GoUp(r);
+            else
+                OpenEntry(r);
+            break;
+        case 3: ChooseListEntry(r); break;
+        default: break;
+        }
+        break;
+    case vk::Left:
+        if (r < 0)
+            break;
+        switch (Rows()[std::size_t(r)].Kind) {
+        case RowKind::Drive: break;
+        // A channel has no folder above it: the rows stay, the first is selected.
+        case RowKind::Channel: SelectRow(0); break;
+        default: GoUp(r); break;
+        }
+        break;
+    case vk::Right:
+        if (r < 0)
+            break;
+        if (Rows()[std::size_t(r)].Kind == RowKind::Back)
+            GoUp(r);
+        else
+            EnterFolder(r);
+        break;
+    default: return;
+    }
+    key = 0;
+}

@@ -1,0 +1,125 @@
+#include "video/SubtitleFile.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace video {
+namespace {
+
+enum class Bom { None, Utf8, Utf16Le, Utf16Be };
+
+Bom DetectBom(const unsigned char* p, std::size_t size)
+{
+    if (size >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+        return Bom::Utf8;
+    if (size >= 2 && p[0] == 0xFF && p[1] == 0xFE)
+        return Bom::Utf16Le;
+    if (size >= 2 && p[0] == 0xFE && p[1] == 0xFF)
+        return Bom::Utf16Be;
+    return Bom::None;
+}
+
+bool IsValidUtf8(const unsigned char* p, std::size_t size)
+{
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t extra = 0;
+        std::uint32_t min = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            min = 0x10000;
+        } else {
+            return false;
+        }
+        if (size - i <= extra)
+            return false;
+        std::uint32_t code = c & (0x3F >> extra);
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i + k] & 0x3F);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// The first characters of the text as lower-case ASCII; other characters
+// become '?', so that only the tag itself can match.
+std::string AsciiPrefix(const unsigned char* p, std::size_t size, Bom bom)
+{
+    std::string out;
+    const std::size_t unit = (bom == Bom::Utf16Le || bom == Bom::Utf16Be) ? 2 : 1;
+    const std::size_t count = std::min(size / unit, SamiTagWindow);
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        unsigned code = p[i * unit];
+        if (bom == Bom::Utf16Le)
+            code = p[i * 2] | (p[i * 2 + 1] << 8);
+        else if (bom == Bom::Utf16Be)
+            code = (p[i * 2] << 8) | p[i * 2 + 1];
+        char ch = code < 0x80 ? static_cast<char>(code) : '?';
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch - 'A' + 'a');
+        out.push_back(ch);
+    }
+    return out;
+}
+
+} // namespace
+
+TSubtitleInfo InspectSubtitle(const char* data, std::size_t size)
+{
+    TSubtitleInfo info;
+    if (!data || size == 0)
+        return info;
+    auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    const Bom bom = DetectBom(bytes, size);
+    const std::size_t skip = bom == Bom::Utf8 ? 3 : bom == Bom::None ? 0 : 2;
+    const unsigned char* text = bytes + skip;
+    const std::size_t length = size - skip;
+
+    switch (bom) {
+    case Bom::Utf16Le: info.CodePage = "utf-16le"; break;
+    case Bom::Utf16Be: info.CodePage = "utf-16be"; break;
+    case Bom::Utf8: info.CodePage = "utf-8"; break;
+    case Bom::None: info.CodePage = IsValidUtf8(text, length) ? "utf-8" : "cp949"; break;
+    }
+    info.IsSami = AsciiPrefix(text, length, bom).find("<sami") != std::string::npos;
+    return info;
+}
+
+std::optional<TSubtitleInfo> InspectSubtitleFile(const QString& path)
+{
+    // Opening a named pipe would wait for a writer; only plain files are read.
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.read(static_cast<qint64>(MaxSubtitleBytes) + 1);
+    if (bytes.size() > static_cast<qsizetype>(MaxSubtitleBytes))
+        return std::nullopt;
+    return InspectSubtitle(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+} // namespace video

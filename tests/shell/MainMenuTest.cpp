@@ -1,0 +1,174 @@
+#include "ShellFixture.h"
+
+#include "shell/ShellState.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+using MenuTest = ShellFixture;
+
+QStringList Rows()
+{
+    QStringList rows;
+    for (int i = 1; i <= MultiOpsCount; ++i)
+        rows << MultiOps.Options[i];
+    return rows;
+}
+
+TEST_F(MenuTest, MainMenuShowsItsRowsAndRemembersTheRowChosenLast)
+{
+    for (const bool transparency : { true, false }) {
+        SCOPED_TRACE(transparency ? "transparency on" : "transparency off");
+        auto screen = Create([&](TSettings& s) {
+            s.Transparency = transparency ? -1 : 0;
+            s.PhotoFolder.Set(QString());
+        });
+        EXPECT_EQ(LastMenuChoice, 1);
+        std::string said;
+        int highlighted = 0;
+        auto script = Script();
+        const int answered = script.Run(
+            { MenuRow(3,
+                      [&] {
+                          EXPECT_EQ(MultiOps.Title, QString::fromUtf8("선택하세요"));
+                          EXPECT_EQ(Rows().join('|'),
+                                    QString::fromUtf8("비디오|음악|사진|인터넷 라디오|날씨와 뉴스|<미디어 직접 찾기>||설정"));
+                          EXPECT_EQ(MultiOps.Alpha, transparency ? 200 : 255);
+                          EXPECT_EQ(MultiOps.FontName, Settings.FontName.Get());
+                          EXPECT_EQ(MultiOps.FontSize, Settings.FontSize);
+                          EXPECT_EQ(MultiOps.MenuColor, Settings.MenuColor);
+                          EXPECT_EQ(MultiOps.MonitorWidth, 1920);
+                          EXPECT_EQ(MultiOps.MonitorLeft, 1);
+                          highlighted = MultiOpsCurrent;
+                      }),
+              // The photo row with no photo folder says so.
+              Message(&said) },
+            [&] { screen->MainMenu(); });
+        EXPECT_EQ(answered, 2);
+        EXPECT_EQ(highlighted, 1);
+        EXPECT_EQ(said, "사진 폴더를 하나 고르세요!");
+        EXPECT_EQ(LastMenuChoice, 3);
+        EXPECT_EQ(TouchMsg.Alpha, transparency ? 220 : 255);
+
+        // Opens on the row chosen last; a cancel keeps it.
+        for (int i = 0; i < 2; ++i) {
+            script.Run({ MenuCancelled([&] { highlighted = MultiOpsCurrent; }) }, [&] { screen->MainMenu(); });
+            EXPECT_EQ(highlighted, 3);
+            EXPECT_EQ(LastMenuChoice, 3);
+        }
+        EXPECT_TRUE(script.Unexpected().empty());
+    }
+}
+
+TEST_F(MenuTest, PhotoRowChecksTheFolderFirst)
+{
+    struct Case {
+        const char* name;
+        QString folder;
+        const char* message; // nullptr: the photos show
+    };
+    const QString photos = dir_.path() + "/photos";
+    QDir().mkpath(photos);
+    const Case cases[] = {
+        { "empty", QString(), "사진 폴더를 하나 고르세요!" },
+        { "blanks only", QStringLiteral("   "), "사진 폴더를 하나 고르세요!" },
+        { "missing", dir_.path() + "/gone", "사진 폴더를 찾을 수 없습니다!" },
+        { "a file", SettingsPath(), "사진 폴더를 찾을 수 없습니다!" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = Create([&](TSettings& s) { s.PhotoFolder.Set(c.folder); });
+        std::string said;
+        auto script = Script();
+        EXPECT_EQ(script.Run({ Message(&said) }, [&] { screen->PhotoCommand(); }), 1);
+        EXPECT_EQ(said, c.message);
+        EXPECT_EQ(ScreenMode, 0);
+        EXPECT_TRUE(script.Unexpected().empty());
+    }
+}
+
+TEST_F(MenuTest, FunctionMenuShowsItsRowsFromTheFirst)
+{
+    auto screen = Create();
+    LastMenuChoice = 5;
+    auto script = Script();
+    int highlighted = 0;
+    // Main-menu row 8 leads to it as well.
+    const int answered = script.Run({ MenuRow(8),
+                                      MenuCancelled([&] {
+                                          EXPECT_EQ(MultiOps.Title, QString::fromUtf8("원하는 기능을 선택하세요"));
+                                          EXPECT_EQ(Rows().join('|'),
+                                                    QString::fromUtf8("배경화면 바꾸기||내 비디오 폴더 바꾸기|내 음악 폴더 바꾸기|"
+                                                                      "내 사진 폴더 바꾸기|배경 이미지 폴더 바꾸기||환경설정"));
+                                          EXPECT_EQ(MultiOps.Alpha, 220);
+                                          highlighted = MultiOpsCurrent;
+                                      }) },
+                                    [&] { screen->MainMenu(); });
+    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(highlighted, 1);
+    EXPECT_EQ(LastMenuChoice, 8);
+    EXPECT_TRUE(script.Unexpected().empty());
+}
+
+// The exit question saves first, whatever the answer; only "예" ends.
+TEST_F(MenuTest, ExitQuestionSavesAndANoLeavesTheProgramRunning)
+{
+    for (const bool cancel : { false, true }) {
+        SCOPED_TRACE(cancel ? "cancelled" : "answered no");
+        auto screen = Create([](TSettings& s) { s.Transparency = 0; });
+        Settings.AudioRepeatMode = 3;
+        Settings.AudioFolder.Set(QStringLiteral("/media/노래"));
+        auto script = Script();
+        Expected question = Answer(2, [&] {
+            EXPECT_EQ(TwoOps.Title, QString::fromUtf8("나리온을 닫을까요?"));
+            EXPECT_EQ(TwoOps.Option1, QString::fromUtf8("예"));
+            EXPECT_EQ(TwoOps.Option2, QString::fromUtf8("아니오"));
+            EXPECT_EQ(TwoOps.InitialOption, 2);
+            EXPECT_TRUE(TwoOps.ImageFile.isEmpty());
+            EXPECT_EQ(TwoOps.Alpha, 230); // see-through even without transparency
+            EXPECT_EQ(TwoOps.MonitorHeight, 1080);
+            // Saved before the question.
+            EXPECT_EQ(SavedSettings().AudioRepeatMode, 3);
+        });
+        if (cancel)
+            question.answer = [this] { question_.PressKey(27); };
+        EXPECT_EQ(script.Run({ question }, [&] { screen->ConfirmExit(); }), 1);
+        EXPECT_FALSE(screen->Ending());
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_EQ(SavedSettings().AudioFolder.Get(), QStringLiteral("/media/노래"));
+        EXPECT_TRUE(script.Unexpected().empty());
+    }
+}
+
+TEST_F(MenuTest, AFailedSaveIsShownAndTheQuestionStillComes)
+{
+    auto screen = Create();
+    Settings.AudioRepeatMode = 1;
+    ASSERT_TRUE(QFile::setPermissions(SettingsPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    std::string said;
+    auto script = Script();
+    EXPECT_EQ(script.Run({ Message(&said), Answer(2) }, [&] { screen->ConfirmExit(); }), 2);
+    EXPECT_EQ(said.rfind("설정을 저장할 수 없습니다!", 0), 0u) << said;
+    EXPECT_NE(said.find("read-only"), std::string::npos) << said;
+    EXPECT_NE(SavedSettings().AudioRepeatMode, 1);
+    EXPECT_FALSE(screen->Ending());
+    EXPECT_TRUE(script.Unexpected().empty());
+}
+
+TEST_F(MenuTest, SettingsThatCannotBeKeptAreNotMentionedAgainAtExit)
+{
+    // A folder where the settings file belongs: the user was told at start.
+    ASSERT_TRUE(QDir().mkpath(SettingsPath()));
+    auto screen = std::make_unique<TfrmKivora>(dir_.path());
+    MonitorTable[1] = { 1920, 1080, 1 };
+    screen->FormActivate();
+    ASSERT_TRUE(SettingsInMemoryOnly());
+    auto script = Script();
+    EXPECT_EQ(script.Run({ Answer(2) }, [&] { screen->ConfirmExit(); }), 1);
+    EXPECT_TRUE(script.Unexpected().empty()) << "no message before the question";
+    EXPECT_TRUE(QFileInfo(SettingsPath()).isDir());
+}
+
+} // namespace

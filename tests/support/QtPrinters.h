@@ -1,0 +1,18 @@
+#pragma once
+// Failure messages show Qt strings as text rather than as bytes.
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '{';
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        *os << (i ? ", " : " ");
+        PrintTo(list[i], os);
+    }
+    *os << " }";
+}

@@ -1,0 +1,91 @@
+#include "VideoFixtures.h"
+#include "video/SubtitleFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+QByteArray Utf16(const QString& text, bool littleEndian)
+{
+    QByteArray out = littleEndian ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+    for (const QChar c : text) {
+        const char lo = static_cast<char>(c.unicode() & 0xFF);
+        const char hi = static_cast<char>(c.unicode() >> 8);
+        out.append(littleEndian ? lo : hi);
+        out.append(littleEndian ? hi : lo);
+    }
+    return out;
+}
+
+struct InspectCase {
+    const char* name;
+    QByteArray bytes;
+    bool sami;
+    const char* codePage;
+};
+
+TEST(SubtitleFile, TellsSamiAndItsCharacterSet)
+{
+    const QByteArray korean = videofixtures::SamiText(QString::fromUtf8("안녕하세요 나리온"), 0, 1000);
+    const QByteArray srt = "1\r\n00:00:01,000 --> 00:00:02,000\r\nHello\r\n";
+    const QByteArray lateTag = QByteArray(static_cast<int>(video::SamiTagWindow), ' ') + "<SAMI>";
+    const InspectCase cases[] = {
+        { "CP949 without a marker", videofixtures::Cp949(korean), true, "cp949" },
+        { "UTF-8 without a marker", korean, true, "utf-8" },
+        { "UTF-8 with a byte-order mark", QByteArray("\xEF\xBB\xBF") + korean, true, "utf-8" },
+        { "UTF-16LE", Utf16(QString::fromUtf8(korean), true), true, "utf-16le" },
+        { "UTF-16BE", Utf16(QString::fromUtf8(korean), false), true, "utf-16be" },
+        { "lower-case tag after blanks and a comment", "\r\n  <!-- x --><sami><body>", true, "utf-8" },
+        { "SubRip text", srt, false, "utf-8" },
+        { "the tag too far in", lateTag, false, "utf-8" },
+        { "an overlong UTF-8 form is not UTF-8", QByteArray("<SAMI>\xC0\xBC"), true, "cp949" },
+        { "a cut UTF-8 sequence at the end", QByteArray("<SAMI>\xEC\x95"), true, "cp949" },
+        { "UTF-8 encoded surrogate", QByteArray("<SAMI>\xED\xA0\x80"), true, "cp949" },
+        { "binary garbage", QByteArray("\x00\x01\xFF<\x00S\x00" "AMI", 11), false, "cp949" },
+        { "an odd byte after a UTF-16 mark", QByteArray("\xFF\xFE<", 3), false, "utf-16le" },
+        { "empty", QByteArray(), false, "utf-8" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto info = video::InspectSubtitle(c.bytes.constData(), static_cast<std::size_t>(c.bytes.size()));
+        EXPECT_EQ(info.IsSami, c.sami);
+        EXPECT_STREQ(info.CodePage, c.codePage);
+    }
+}
+
+TEST(SubtitleFile, ReadsOnlyPlainFilesOfSubtitleSize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString good = dir.filePath(QString::fromUtf8("자막 파일.smi"));
+    ASSERT_TRUE(videofixtures::WriteFile(good, videofixtures::Cp949(videofixtures::SamiText("x", 0, 1))));
+    const auto info = video::InspectSubtitleFile(good);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_TRUE(info->IsSami);
+
+    // One byte over the limit, with a SAMI head: still refused.
+    const QString big = dir.filePath("big.smi");
+    QByteArray bytes = videofixtures::SamiText("x", 0, 1);
+    bytes.append(QByteArray(static_cast<qsizetype>(video::MaxSubtitleBytes) + 1 - bytes.size(), 'a'));
+    ASSERT_TRUE(videofixtures::WriteFile(big, bytes));
+    EXPECT_FALSE(video::InspectSubtitleFile(big).has_value());
+    bytes.chop(1);
+    ASSERT_TRUE(videofixtures::WriteFile(big, bytes));
+    EXPECT_TRUE(video::InspectSubtitleFile(big).has_value());
+
+    // A named pipe nobody writes to must not block the player.
+    const QString fifo = dir.filePath("pipe.smi");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(video::InspectSubtitleFile(fifo).has_value());
+    EXPECT_FALSE(video::InspectSubtitleFile(dir.filePath("missing.smi")).has_value());
+    EXPECT_FALSE(video::InspectSubtitleFile(dir.path()).has_value());
+}
+
+} // namespace

@@ -1,0 +1,340 @@
+#include "VideoFixtures.h"
+#include "dialogs/touch_Volume.h"
+#include "platform/VirtualKeys.h"
+#include "platform/WaveVolume.h"
+#include "video/GomX.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+using videofixtures::Pump;
+using videofixtures::WaitFor;
+
+namespace {
+
+const QString Greeting = QString::fromUtf8("안녕하세요 나리온");
+
+class VideoWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        TGomX::ForceNullVideo(true);
+        window_ = new TfrmGomX;
+        frmGomX = window_;
+        volume_ = new TfrmTouchVolume;
+        frmTouchVolume = volume_;
+    }
+    static void TearDownTestSuite()
+    {
+        frmGomX = nullptr;
+        frmTouchVolume = nullptr;
+        delete window_;
+        delete volume_;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        longVideo_ = videofixtures::MakeVideo(30);
+        ASSERT_FALSE(longVideo_.isEmpty()) << "the ffmpeg tool could not make the test video";
+    }
+
+    QString Put(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir_.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(videofixtures::WriteFile(path, bytes));
+        return path;
+    }
+    QString PutVideo(const QString& name, const QString& source)
+    {
+        const QString path = dir_.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(videofixtures::CopyFile(source, path));
+        return path;
+    }
+
+    // Shows the window for `file` as the main screen does; the script runs
+    // inside its modal loop, and the window is closed after it if the
+    // script left it open. Returns false when the window never closed.
+    bool Play(const QString& file, const std::function<void()>& script)
+    {
+        bool closed = false;
+        QTimer::singleShot(0, window_, [&] {
+            script();
+            if (window_->IsShowingModal())
+                window_->PressKey(vk::Escape);
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, window_, [] { window_->CloseVideo(); });
+        watchdog.start(60000);
+        PlayVideo(file, 1, QStringLiteral("NanumGothic"));
+        closed = watchdog.isActive();
+        return closed;
+    }
+
+    static bool Started() { return WaitFor([] { return window_->GomX1->Position() > 0.2; }, 10000); }
+
+    static TfrmGomX* window_;
+    static TfrmTouchVolume* volume_;
+    QTemporaryDir dir_;
+    QString longVideo_;
+};
+
+TfrmGomX* VideoWindowTest::window_ = nullptr;
+TfrmTouchVolume* VideoWindowTest::volume_ = nullptr;
+
+TEST_F(VideoWindowTest, FindsTheSubtitleBesideTheVideo)
+{
+    const QByteArray cp949 = videofixtures::Cp949(videofixtures::SamiText(Greeting, 0, 20000));
+    const QByteArray utf8 = videofixtures::SamiText(Greeting, 0, 20000);
+    struct Case {
+        const char* name;
+        QString video;
+        QString subtitle; // empty: none beside the video
+        QByteArray subtitleBytes;
+        bool shown;       // the subtitle text reaches the player
+    };
+    const Case cases[] = {
+        { "CP949 SAMI", "movie.avi", "movie.smi", cp949, true },
+        { "UTF-8 SAMI, Korean name with blanks", QString::fromUtf8("내 영화 (1).avi"), QString::fromUtf8("내 영화 (1).smi"), utf8, true },
+        { "no extension: .smi appended", "clip", "clip.smi", cp949, true },
+        { "a dot only in the folder name", "dir.with.dots/clip", "dir.with.dots/clip.smi", cp949, true },
+        { "no subtitle file", "plain.avi", "", {}, false },
+        { "a .smi that is not SAMI", "srt.avi", "srt.smi", "1\r\n00:00:00,000 --> 00:00:20,000\r\nHello\r\n", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString video = PutVideo(c.video, longVideo_);
+        const QString subtitle = c.subtitle.isEmpty() ? QString() : Put(c.subtitle, c.subtitleBytes);
+        QString subtitleText;
+        EXPECT_TRUE(Play(video, [&] {
+            ASSERT_TRUE(Started());
+            if (c.shown && !WaitFor([] { return !window_->GomX1->SubtitleText().isEmpty(); }, 5000))
+                ADD_FAILURE() << window_->GomX1->PropertyText("track-list").toStdString();
+            else
+                Pump(300);
+            subtitleText = window_->GomX1->SubtitleText();
+            EXPECT_EQ(window_->GomX1->Url(), video);
+            EXPECT_EQ(window_->GomX1->EnableSubtitle(), subtitle.isEmpty() ? 0 : 1);
+            EXPECT_EQ(window_->GomX1->SubUrl(), subtitle);
+            EXPECT_EQ(VideoPlaying, -1);
+        }));
+        EXPECT_EQ(subtitleText, c.shown ? Greeting : QString());
+        // Closing empties the control and stops the player.
+        EXPECT_FALSE(window_->isVisible());
+        EXPECT_TRUE(window_->GomX1->Url().isEmpty());
+        EXPECT_TRUE(window_->GomX1->IsStopped());
+        EXPECT_EQ(VideoPlaying, 0);
+    }
+}
+
+TEST_F(VideoWindowTest, KeysDriveThePlayer)
+{
+    EXPECT_TRUE(Play(longVideo_, [&] {
+        TGomX& gomx = *window_->GomX1;
+        ASSERT_TRUE(Started());
+        // The bare picture first; Enter shows the controls, Enter hides them.
+        EXPECT_EQ(gomx.UiMode(), TGomX::NudeMode);
+        EXPECT_EQ(VideoUiState, 1);
+        window_->PressKey(vk::Return);
+        EXPECT_EQ(gomx.UiMode(), TGomX::NormalMode);
+        EXPECT_EQ(gomx.EnableContextMenu(), 1);
+        EXPECT_EQ(gomx.PropertyText("script-opts"), "osc-visibility=always");
+        window_->PressKey(vk::Return);
+        EXPECT_EQ(gomx.UiMode(), TGomX::NudeMode);
+        EXPECT_EQ(gomx.EnableContextMenu(), 0);
+        EXPECT_EQ(gomx.PropertyText("script-opts"), "osc-visibility=never");
+        EXPECT_EQ(VideoUiState, 1);
+
+        // Space pauses: mpv's pause follows and time stands still.
+        window_->PressKey(vk::Space);
+        EXPECT_EQ(VideoPlaying, 0);
+        EXPECT_TRUE(gomx.IsPaused());
+        Pump(100);
+        const double pausedAt = gomx.Position();
+        Pump(400);
+        EXPECT_NEAR(gomx.Position(), pausedAt, 0.01);
+        // The media play/pause key resumes.
+        window_->PressKey(vk::MediaPlayPause);
+        EXPECT_EQ(VideoPlaying, -1);
+        EXPECT_FALSE(gomx.IsPaused());
+        EXPECT_TRUE(WaitFor([&] { return gomx.Position() > pausedAt + 0.3; }, 3000));
+
+        // Right jumps ten seconds on, Left ten back.
+        const double before = gomx.Position();
+        window_->PressKey(vk::Right);
+        EXPECT_TRUE(WaitFor([&] { return gomx.Position() > before + 8; }, 3000)) << gomx.Position();
+        const double after = gomx.Position();
+        window_->PressKey(vk::Left);
+        EXPECT_TRUE(WaitFor([&] { return gomx.Position() < after - 8; }, 3000)) << gomx.Position();
+
+        // Stop keeps the window; Space then plays again.
+        window_->PressKey(vk::MediaStop);
+        EXPECT_EQ(VideoPlaying, 0);
+        EXPECT_TRUE(WaitFor([&] { return gomx.IsStopped(); }, 3000));
+        EXPECT_TRUE(window_->isVisible());
+        window_->PressKey(vk::Space);
+        EXPECT_EQ(VideoPlaying, -1);
+        EXPECT_TRUE(Started());
+        EXPECT_FALSE(gomx.IsStopped());
+
+        // F4 alone and Ctrl+Alt+F4 do nothing; Alt+F4 closes.
+        window_->PressKey(vk::F4);
+        window_->PressKey(vk::F4, Qt::ControlModifier | Qt::AltModifier);
+        window_->PressKey(vk::F4, Qt::AltModifier | Qt::ShiftModifier);
+        Pump(50);
+        EXPECT_TRUE(window_->isVisible());
+        EXPECT_FALSE(gomx.IsStopped());
+        window_->PressKey(vk::F4, Qt::AltModifier);
+        EXPECT_FALSE(window_->isVisible());
+    }));
+    EXPECT_TRUE(window_->GomX1->IsStopped());
+}
+
+TEST_F(VideoWindowTest, TheEndOfTheVideoLeavesTheWindowOpen)
+{
+    const QString shortVideo = videofixtures::MakeVideo(1.5);
+    ASSERT_FALSE(shortVideo.isEmpty());
+    EXPECT_TRUE(Play(shortVideo, [&] {
+        TGomX& gomx = *window_->GomX1;
+        ASSERT_TRUE(WaitFor([&] { return gomx.EndReached(); }, 10000));
+        Pump(300);
+        EXPECT_TRUE(window_->IsShowingModal());
+        EXPECT_TRUE(window_->isVisible());
+        // Space at the end plays it again from the start.
+        window_->PressKey(vk::Space); // the player still counts as playing: this pauses
+        window_->PressKey(vk::Space);
+        EXPECT_TRUE(WaitFor([&] { return !gomx.EndReached() && gomx.Position() < 1.4; }, 3000));
+        EXPECT_FALSE(gomx.IsPaused());
+    }));
+}
+
+TEST_F(VideoWindowTest, VolumeKeysShowTheOverlayAndTheSoundFollows)
+{
+    ForceSoftwareVolume(true);
+    WriteWaveVolume(128, 128);
+    double positionBefore = 0;
+    EXPECT_TRUE(Play(longVideo_, [&] {
+        TGomX& gomx = *window_->GomX1;
+        ASSERT_TRUE(WaitFor([&] { return gomx.Position() > 1.0; }, 10000));
+        EXPECT_EQ(VideoVolume, 128);
+        EXPECT_EQ(VideoVolumeRight, 128);
+        positionBefore = gomx.Position();
+        struct Step { int key; int overlayKey; };
+        for (const Step step : { Step { vk::Up, vk::Up }, Step { vk::VolumeDown, vk::Down }, Step { vk::Down, vk::Down } }) {
+            TTouchVolume seen;
+            QTimer::singleShot(50, volume_, [&] {
+                seen = TouchVolume;
+                volume_->PressKey(step.overlayKey);
+                volume_->PressKey(vk::Return);
+            });
+            const int before = VideoVolume;
+            window_->PressKey(step.key);
+            // The opening key itself was not applied: one step from the overlay.
+            EXPECT_EQ(seen.Volume, before);
+            EXPECT_EQ(seen.Title, QString::fromUtf8("소리 크기"));
+            EXPECT_EQ(seen.FontName, "NanumGothic");
+            EXPECT_EQ(seen.FontSize, 24);
+            EXPECT_EQ(seen.MenuColor, 0u);
+            EXPECT_EQ(seen.Alpha, 200);
+            EXPECT_EQ(seen.MonitorLeft, 1);
+            EXPECT_EQ(seen.MonitorWidth, window_->width());
+            EXPECT_EQ(seen.MonitorHeight, window_->height());
+            EXPECT_NE(VideoVolume, before);
+            EXPECT_EQ(VideoVolumeRight, VideoVolume);
+        }
+        // mpv's volume is cubic; its level scales the samples like our outputs do.
+        const double expected = 100.0 * std::cbrt(VideoVolume / 255.0);
+        EXPECT_TRUE(WaitFor([&] { return std::abs(gomx.PropertyText("volume").toDouble() - expected) < 0.01; }, 2000))
+            << gomx.PropertyText("volume").toStdString() << " vs " << expected;
+        // The overlay handed activation back: the video went on where it was.
+        EXPECT_GE(gomx.Position(), positionBefore);
+        EXPECT_FALSE(gomx.IsPaused());
+        EXPECT_EQ(VideoPlaying, -1);
+    }));
+    ForceSoftwareVolume(false);
+}
+
+TEST_F(VideoWindowTest, BadFilesNeitherCrashNorHang)
+{
+    QFile source(longVideo_);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    QByteArray garbage(50 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 2654435761u) >> 13);
+    struct Case {
+        const char* name;
+        QString video;
+        QByteArray videoBytes;
+        QByteArray subtitleBytes; // empty: no .smi
+        bool plays;
+    };
+    const Case cases[] = {
+        { "a text file", "notes.avi", "이것은 동영상이 아닙니다\n", {}, false },
+        { "an empty file", "empty.mkv", {}, {}, false },
+        { "a truncated video", "cut.avi", whole.left(whole.size() / 3), {}, true },
+        { "50 MB of garbage as subtitle", "garbage.avi", whole, garbage, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString video = Put(c.video, c.videoBytes);
+        if (!c.subtitleBytes.isEmpty())
+            Put(QFileInfo(c.video).completeBaseName() + ".smi", c.subtitleBytes);
+        bool failed = false;
+        QMetaObject::Connection connection =
+            QObject::connect(window_->GomX1, &TGomX::PlaybackFailed, [&] { failed = true; });
+        EXPECT_TRUE(Play(video, [&] {
+            TGomX& gomx = *window_->GomX1;
+            if (c.plays) {
+                EXPECT_TRUE(Started());
+                EXPECT_TRUE(gomx.NoticeText().isEmpty());
+                EXPECT_TRUE(gomx.SubtitleText().isEmpty());
+            } else {
+                EXPECT_TRUE(WaitFor([&] { return failed; }, 10000));
+                EXPECT_EQ(gomx.NoticeText(), QString::fromUtf8("이 파일은 재생할 수 없습니다."));
+                // Space tries again and fails the same way.
+                failed = false;
+                window_->PressKey(vk::Space);
+                window_->PressKey(vk::Space);
+                EXPECT_TRUE(WaitFor([&] { return failed; }, 10000));
+            }
+            // The window stays until the user leaves it.
+            Pump(200);
+            EXPECT_TRUE(window_->IsShowingModal());
+        }));
+        QObject::disconnect(connection);
+    }
+}
+
+TEST(VideoWindowArea, FillsTheMonitorThatHoldsTheLeftEdge)
+{
+    const QRect first(0, 0, 1920, 1080);
+    const QRect second(1920, 0, 1280, 720);
+    struct Case {
+        int left;
+        QList<QRect> screens;
+        QRect expected;
+    };
+    const Case cases[] = {
+        { 1, { first, second }, first },
+        { 1921, { first, second }, second },
+        { 1921, { second, first }, second },
+        { 5000, { first, second }, first }, // an unplugged monitor: the first
+        { 1, {}, QRect() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        EXPECT_EQ(VideoWindowArea(c.screens, c.left), c.expected);
+    }
+}
+
+} // namespace
