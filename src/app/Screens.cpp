@@ -7,6 +7,7 @@
 #include "dialogs/touch_RepeatMode.h"
 #include "dialogs/touch_TwoOptions.h"
 #include "dialogs/touch_Volume.h"
+#include "info/InformationScreen.h"
 #include "photos/touch_ImageView.h"
 #include "shell/MainScreen.h"
 #include "video/GomX.h"
@@ -24,6 +25,7 @@ Screens::~Screens()
     frmTouchMsg = nullptr;
     frmTouchPlayPauseStop = nullptr;
     frmRepeatMode = nullptr;
+    frmInformation = nullptr;
 }
 
 void Screens::Create()
@@ -47,6 +49,8 @@ void Screens::Create()
     frmTouchPlayPauseStop = playPauseStop_.get();
     repeatMode_ = std::make_unique<TfrmRepeatMode>(main_.get());
     frmRepeatMode = repeatMode_.get();
+    information_ = std::make_unique<TfrmInformation>();
+    frmInformation = information_.get();
 }
 
 void Screens::Start()

@@ -11,6 +11,7 @@ class Tfrm2Options;
 class TfrmTouchMsg;
 class TfrmTouchPlayPauseStop;
 class TfrmRepeatMode;
+class TfrmInformation;
 
 // Every screen of the program, created once in a fixed order and kept for
 // the whole run. The main screen comes first: its creation loads the
@@ -36,4 +37,5 @@ private:
     std::unique_ptr<TfrmTouchMsg> touchMsg_;
     std::unique_ptr<TfrmTouchPlayPauseStop> playPauseStop_;
     std::unique_ptr<TfrmRepeatMode> repeatMode_;
+    std::unique_ptr<TfrmInformation> information_;
 };
