@@ -77,7 +77,7 @@ TGomX::TGomX(QWidget* parent) : QWidget(parent)
     notice_->setWordWrap(true);
     notice_->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font = notice_->font();
-    font.setPointSize(28);
+    font.setPointSize(36);
     font.setBold(true);
     notice_->setFont(font);
     notice_->hide();
@@ -129,7 +129,7 @@ bool TGomX::Prepare()
         { "input-default-bindings", "no" },
         { "input-vo-keyboard", "no" },
         { "osc", "yes" },
-        { "script-opts", "osc-visibility=never" },
+        { "script-opts", "osc-visibility=never,osc-scalewindowed=1.25,osc-scalefullscreen=1.25" },
         // Subtitles are only the ones the window names.
         { "sub-auto", "no" },
         { "osd-level", "1" },
@@ -181,10 +181,14 @@ void TGomX::ApplyUiMode()
         return;
     const char* visibility = uiMode_ == NormalMode ? "always" : "never";
     // The option covers a controller script that is still starting; the
-    // message reaches one that runs.
-    const QByteArray opts = QByteArray("osc-visibility=") + visibility;
+    // message reaches one that runs. The controls are drawn larger than
+    // mpv's default, for reading from the sofa.
+    const QByteArray opts = QByteArray("osc-visibility=") + visibility + ",osc-scalewindowed=1.25,osc-scalefullscreen=1.25";
     mpvlib::mpv_set_property_string(Player(), "script-opts", opts.constData());
     Command({ "script-message", "osc-visibility", visibility, "no_osd" });
+    // Subtitles move up above the controls while they show (a percentage of
+    // the picture's height; 100 is the bottom).
+    mpvlib::mpv_set_property_string(Player(), "sub-pos", uiMode_ == NormalMode ? "90" : "100");
 }
 
 void TGomX::PlayerPlay()

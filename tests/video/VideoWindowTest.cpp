@@ -147,11 +147,13 @@ TEST_F(VideoWindowTest, KeysDriveThePlayer)
         window_->PressKey(vk::Return);
         EXPECT_EQ(gomx.UiMode(), TGomX::NormalMode);
         EXPECT_EQ(gomx.EnableContextMenu(), 1);
-        EXPECT_EQ(gomx.PropertyText("script-opts"), "osc-visibility=always");
+        EXPECT_TRUE(gomx.PropertyText("script-opts").contains("osc-visibility=always"));
+        EXPECT_EQ(gomx.PropertyText("sub-pos"), "90"); // subtitles above the controls
         window_->PressKey(vk::Return);
         EXPECT_EQ(gomx.UiMode(), TGomX::NudeMode);
         EXPECT_EQ(gomx.EnableContextMenu(), 0);
-        EXPECT_EQ(gomx.PropertyText("script-opts"), "osc-visibility=never");
+        EXPECT_TRUE(gomx.PropertyText("script-opts").contains("osc-visibility=never"));
+        EXPECT_EQ(gomx.PropertyText("sub-pos"), "100");
         EXPECT_EQ(VideoUiState, 1);
 
         // Space pauses: mpv's pause follows and time stands still.
