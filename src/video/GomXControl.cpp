@@ -304,7 +304,9 @@ void TGomX::AddSubtitle()
         return;
     mpvlib::mpv_set_property_string(Player(), "sub-codepage", info->CodePage);
     const QByteArray path = PlayerPath(subUrl_);
-    Command({ "sub-add", path.constData(), "select" });
+    // mpv reads the whole file while it adds it; the UI must not wait for that.
+    const char* args[] = { "sub-add", path.constData(), "select", nullptr };
+    mpvlib::mpv_command_async(Player(), 0, args);
 }
 
 void TGomX::ApplyPlatformVolume()

@@ -285,6 +285,8 @@ TEST_F(VideoWindowTest, BadFilesNeitherCrashNorHang)
         { "an empty file", "empty.mkv", {}, {}, false },
         { "a truncated video", "cut.avi", whole.left(whole.size() / 3), {}, true },
         { "50 MB of garbage as subtitle", "garbage.avi", whole, garbage, true },
+        { "a SAMI head before 7 MB of garbage", "noisy.avi", whole,
+          videofixtures::SamiText("x", 60000, 61000) + garbage.left(7 * 1024 * 1024), true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
