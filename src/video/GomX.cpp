@@ -199,6 +199,7 @@ void TfrmGomX::closeEvent(QCloseEvent* e)
 {
     // Closed by the window manager: the video must not play on unseen.
     StopAndEmpty();
+    setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized));
     Form::closeEvent(e);
 }
 

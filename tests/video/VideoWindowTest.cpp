@@ -219,6 +219,18 @@ TEST_F(VideoWindowTest, TheEndOfTheVideoLeavesTheWindowOpen)
     }));
 }
 
+TEST_F(VideoWindowTest, ClosedByTheWindowManagerTheVideoStops)
+{
+    EXPECT_TRUE(Play(longVideo_, [&] {
+        ASSERT_TRUE(Started());
+        window_->close();
+    }));
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_TRUE(window_->GomX1->Url().isEmpty());
+    EXPECT_TRUE(window_->GomX1->IsStopped());
+    EXPECT_EQ(VideoPlaying, 0);
+}
+
 TEST_F(VideoWindowTest, VolumeKeysShowTheOverlayAndTheSoundFollows)
 {
     ForceSoftwareVolume(true);
