@@ -128,7 +128,14 @@ bool TGomX::Prepare()
         // The window handles every key itself.
         { "input-default-bindings", "no" },
         { "input-vo-keyboard", "no" },
+        // Of mpv's scripts only its on-screen controller: no helpers for web
+        // addresses, statistics or console, and nothing from the user's folder.
         { "osc", "yes" },
+        { "ytdl", "no" },
+        { "load-stats-overlay", "no" },
+        { "load-osd-console", "no" },
+        { "load-auto-profiles", "no" },
+        { "load-scripts", "no" },
         { "script-opts", "osc-visibility=never,osc-scalewindowed=1.25,osc-scalefullscreen=1.25" },
         // Subtitles are only the ones the window names.
         { "sub-auto", "no" },
