@@ -1,5 +1,7 @@
 #include "app/Screens.h"
 
+#include "config/Config.h"
+#include "config/SelectFont.h"
 #include "dialogs/touch_FolderFiles.h"
 #include "dialogs/touch_Message.h"
 #include "dialogs/touch_MultiOptions.h"
@@ -24,6 +26,8 @@ Screens::~Screens()
     frmTouchMsg = nullptr;
     frmTouchPlayPauseStop = nullptr;
     frmRepeatMode = nullptr;
+    frmConfig = nullptr;
+    frmSelectFont = nullptr;
 }
 
 void Screens::Create()
@@ -45,8 +49,12 @@ void Screens::Create()
     frmTouchMsg = touchMsg_.get();
     playPauseStop_ = std::make_unique<TfrmTouchPlayPauseStop>();
     frmTouchPlayPauseStop = playPauseStop_.get();
+    config_ = std::make_unique<TfrmConfig>(main_.get());
+    frmConfig = config_.get();
     repeatMode_ = std::make_unique<TfrmRepeatMode>(main_.get());
     frmRepeatMode = repeatMode_.get();
+    selectFont_ = std::make_unique<TfrmSelectFont>(main_.get());
+    frmSelectFont = selectFont_.get();
 }
 
 void Screens::Start()

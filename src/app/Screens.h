@@ -11,6 +11,8 @@ class Tfrm2Options;
 class TfrmTouchMsg;
 class TfrmTouchPlayPauseStop;
 class TfrmRepeatMode;
+class TfrmConfig;
+class TfrmSelectFont;
 
 // Every screen of the program, created once in a fixed order and kept for
 // the whole run. The main screen comes first: its creation loads the
@@ -35,5 +37,7 @@ private:
     std::unique_ptr<Tfrm2Options> twoOptions_;
     std::unique_ptr<TfrmTouchMsg> touchMsg_;
     std::unique_ptr<TfrmTouchPlayPauseStop> playPauseStop_;
+    std::unique_ptr<TfrmConfig> config_;
     std::unique_ptr<TfrmRepeatMode> repeatMode_;
+    std::unique_ptr<TfrmSelectFont> selectFont_;
 };
