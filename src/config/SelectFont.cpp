@@ -27,6 +27,9 @@ TfrmSelectFont::TfrmSelectFont(QWidget* mainScreen, QWidget* parent) : Form(pare
     ListBox1 = new QListWidget(this);
     ListBox1->setGeometry(240, 12, 60, 330);
     ListBox1->addItems(config::FontSizeItems());
+    // Item views take the platform's own list font unless given the window's.
+    sFontListBox1->setFont(font());
+    ListBox1->setFont(font());
 
     lbSample = new QLabel(this);
     lbSample->setGeometry(312, 12, 309, 284);
