@@ -1,5 +1,7 @@
 #include "ConfigFixture.h"
 
+#include <QApplication>
+
 #include "toolkit/Colors.h"
 #include "toolkit/Shape.h"
 
@@ -7,6 +9,8 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -453,7 +457,7 @@ TEST_F(ConfigScreen, OneColourDialogOpensOnTheColourChosenLast)
                 *seen = dialog->currentColor();
                 if (choose) {
                     dialog->setCurrentColor(*choose);
-                    dialog->accept();
+                    QMetaObject::invokeMethod(dialog, "accept");
                 } else {
                     dialog->reject();
                 }
@@ -472,6 +476,61 @@ TEST_F(ConfigScreen, OneColourDialogOpensOnTheColourChosenLast)
     const TSettings s = FileRecord();
     EXPECT_EQ(s.MenuColor, 0x000000FFu) << "red, and a cancelled dialog changed nothing";
     EXPECT_EQ(s.FontColor, 0x00563412u);
+}
+
+TEST_F(ConfigScreen, FolderButtonsAskWithTheirTitlesAndACancelKeepsTheText)
+{
+    struct Case {
+        const char* title;
+        QPushButton* TfrmConfig::*button;
+        QLineEdit* TfrmConfig::*edit;
+    };
+    const Case cases[] = {
+        { "비디오 폴더를 선택하세요", &TfrmConfig::sbtnSelectVideoFolder, &TfrmConfig::edVideoFolder },
+        { "음악 폴더를 선택하세요", &TfrmConfig::sbtnSelectAudioFolder, &TfrmConfig::edAudioFolder },
+        { "사진 폴더를 선택하세요", &TfrmConfig::sbtnSelectPhotoFolder, &TfrmConfig::edPhotoFolder },
+        { "배경 이미지 폴더를 선택하세요", &TfrmConfig::sbtnSelectBackgroundPlaying, &TfrmConfig::edBackgroundImageFolder },
+    };
+    const QString chosen = dir_.path() + U("/고른 폴더");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    StartWith([](TSettings& s) { s.AlbumArtMode = 3; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QStringList titles;
+        QString afterCancel, afterChoice;
+        // Answers the folder dialog once it shows: cancel, or choose `folder`.
+        const auto answer = [&](bool choose) {
+            auto* poll = new QTimer(&config_);
+            QObject::connect(poll, &QTimer::timeout, [&, poll, choose] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog || !dialog->isVisible())
+                    return;
+                poll->deleteLater();
+                titles << dialog->windowTitle();
+                if (choose) {
+                    dialog->setDirectory(chosen);
+                    dialog->selectFile(chosen);
+                    QMetaObject::invokeMethod(dialog, "accept");
+                } else {
+                    dialog->reject();
+                }
+            });
+            poll->start(5);
+        };
+        ASSERT_TRUE(Show([&] {
+            (config_.*c.edit)->setText("/before");
+            answer(false);
+            (config_.*c.button)->click();
+            afterCancel = (config_.*c.edit)->text();
+            answer(true);
+            (config_.*c.button)->click();
+            afterChoice = (config_.*c.edit)->text();
+            config_.PressKey(27);
+        }));
+        EXPECT_EQ(titles, QStringList({ U(c.title), U(c.title) }));
+        EXPECT_EQ(afterCancel, "/before");
+        EXPECT_EQ(afterChoice, chosen);
+    }
 }
 
 } // namespace
