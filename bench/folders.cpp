@@ -120,6 +120,7 @@ int main(int argc, char** argv)
     browser.hide();
     browser.SetAlphaBlend(0);
     std::vector<double> open;
+    double first = 0;
     QTimer::singleShot(0, &browser, [&] {
         for (int i = 0; i < runs + 1; ++i) {
             browser.ListFolder(media.path());
@@ -137,11 +138,14 @@ int main(int argc, char** argv)
             }
             if (i > 0)
                 open.push_back(ms);
+            else
+                first = ms;
         }
         browser.Close();
     });
     browser.ShowModal();
-    std::printf("Browser, key to first painted page of %zu rows: %.2f ms (limit 100 ms)\n", browser.Rows().size(),
-                Median(open));
+    std::printf("Browser, key to first painted page of %zu rows: %.2f ms, the first time in the process %.2f ms "
+                "(limit 100 ms)\n",
+                browser.Rows().size(), Median(open), first);
     return 0;
 }

@@ -359,7 +359,7 @@ bool TfrmTouchFolderFiles::AskBackgroundFor(int row)
         return false;
     const FolderRow& r = Rows()[std::size_t(row)];
     TwoOps.Title = QString::fromUtf8("이 이미지로 배경을 바꿀까요?");
-    TwoOps.ImageFile = QFile::decodeName(folder_ + r.NativeName);
+    TwoOps.ImageFile = r.Column2 + r.Text;
     TwoOps.Option1 = QString::fromUtf8("예");
     TwoOps.Option2 = QString::fromUtf8("아니오");
     TwoOps.FontName = FolderFiles.FontName;
@@ -379,7 +379,7 @@ bool TfrmTouchFolderFiles::AskBackgroundFor(int row)
 void TfrmTouchFolderFiles::ChooseFile(int row)
 {
     const FolderRow& r = Rows()[std::size_t(row)];
-    FolderFiles.ResultPath = QFile::decodeName(folder_ + r.NativeName);
+    FolderFiles.ResultPath = r.Column2 + r.Text;
     const qsizetype dot = r.Text.lastIndexOf(QLatin1Char('.'));
     FolderFiles.ResultExt = dot < 0 ? QString() : r.Text.mid(dot);
     FolderFiles.Chosen = true;

@@ -9,7 +9,9 @@
 #include "platform/VirtualKeys.h"
 #include "text/CodePage.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QListView>
@@ -268,6 +270,10 @@ TEST_F(FolderFilesTest, MovingKeysStopAtTheEnds)
             Press({ s.key });
             EXPECT_EQ(form_.SelectedRow(), s.expected) << s.key;
         }
+        // A key from the keyboard reaches the list too: it moves one row, not two.
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(form_.ListView1, &down);
+        EXPECT_EQ(form_.SelectedRow(), 1);
     });
 }
 
