@@ -17,6 +17,7 @@
 #include <QTabWidget>
 
 #include <cstring>
+#include <random>
 #include <sys/stat.h>
 
 namespace {
@@ -249,6 +250,65 @@ TEST_F(ConfigScreen, ValuesFromAnotherVersionShowSaneAndSaveValid)
     EXPECT_EQ(s.InfoScreen, 1);
     EXPECT_EQ(s.InfoReloadMinutes, 10);
     EXPECT_EQ(s.CityName.Length, 40);
+}
+
+TEST_F(ConfigScreen, AnyRecordOpensAndSavesAsAValidOne)
+{
+    // Records of random bytes, as a damaged or foreign file may hold: every
+    // value the screen saves lies in its range, and the file stays one record.
+    std::mt19937 random(20111028);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        QByteArray bytes(1732, Qt::Uninitialized);
+        for (char& b : bytes)
+            b = static_cast<char>(random());
+        // Every other round, a third of the integers small (-2..5) rather
+        // than huge, around the ranges' edges.
+        if (round % 2) {
+            for (int offset = 0; offset + 4 <= 1732; offset += 4) {
+                if (random() % 3 == 0) {
+                    const std::int32_t small = static_cast<std::int32_t>(random() % 8) - 2;
+                    std::memcpy(bytes.data() + offset, &small, 4);
+                }
+            }
+        }
+        {
+            QFile f(SettingsFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        LoadSettings();
+        config_.LoadScreenFromSettings();
+        config_.sbtnSaveClick();
+        ASSERT_TRUE(notices_.isEmpty()) << notices_.join(' ').toStdString();
+        const TSettings s = FileRecord();
+        const auto in = [](std::int32_t v, int lo, int hi) { return v >= lo && v <= hi; };
+        const auto flag = [](std::int32_t v) { return v == FlagOn || v == FlagOff; };
+        EXPECT_TRUE(in(s.Language, 1, 3));
+        for (const std::int32_t monitor : { s.StartScreen, s.VideoScreen, s.PhotoScreen, s.InfoScreen })
+            EXPECT_TRUE(in(monitor, 1, 2)) << monitor;
+        EXPECT_TRUE(in(s.FontSize, 6, 200)) << s.FontSize;
+        EXPECT_EQ(s.MenuColor >> 24, 0u);
+        EXPECT_EQ(s.FontColor >> 24, 0u);
+        for (const std::int32_t f : { s.Transparency, s.ShowAdditionalIcons, s.StopScreenSaver, s.CheckVersionAtStart,
+                                      s.ShowAlbumArt, s.Reflection, s.ShowFolderBackground, s.PhotoSlideEffect,
+                                      s.OriginalSizePhoto })
+            EXPECT_TRUE(flag(f)) << f;
+        EXPECT_TRUE(in(s.BackgroundImageMode, 1, 3));
+        EXPECT_TRUE(in(s.AlbumArtMode, 1, 4));
+        EXPECT_TRUE(in(s.AudioRepeatMode, 1, 3));
+        EXPECT_TRUE(in(s.PhotoInterval, 5, 1800)) << s.PhotoInterval;
+        EXPECT_TRUE(in(s.PhotoRepeatMode, 1, 3));
+        EXPECT_TRUE(in(s.InfoReloadMinutes, 10, 60)) << s.InfoReloadMinutes;
+        EXPECT_LE(s.FontName.Length, 40);
+        EXPECT_LE(s.CityLabel.Length, 40);
+        EXPECT_LE(s.CityName.Length, 40);
+        for (const int length : { int(s.VideoFolder.Length), int(s.AudioFolder.Length), int(s.PhotoFolder.Length),
+                                  int(s.BackgroundImageFolder.Length), int(s.NewsUrl.Length) })
+            EXPECT_LE(length, 250);
+        // What was saved reads back as the same texts.
+        EXPECT_EQ(s.CityLabel.Get(), Settings.CityLabel.Get());
+    }
 }
 
 TEST_F(ConfigScreen, TextsAreStoredInCodePageBytesCutAtTheirCapacity)
