@@ -9,6 +9,7 @@
 #include "dialogs/touch_RepeatMode.h"
 #include "dialogs/touch_TwoOptions.h"
 #include "dialogs/touch_Volume.h"
+#include "info/InformationScreen.h"
 #include "photos/touch_ImageView.h"
 #include "shell/MainScreen.h"
 #include "video/GomX.h"
@@ -26,6 +27,7 @@ Screens::~Screens()
     frmTouchMsg = nullptr;
     frmTouchPlayPauseStop = nullptr;
     frmRepeatMode = nullptr;
+    frmInformation = nullptr;
     frmConfig = nullptr;
     frmSelectFont = nullptr;
 }
@@ -53,6 +55,8 @@ void Screens::Create()
     frmConfig = config_.get();
     repeatMode_ = std::make_unique<TfrmRepeatMode>(main_.get());
     frmRepeatMode = repeatMode_.get();
+    information_ = std::make_unique<TfrmInformation>();
+    frmInformation = information_.get();
     selectFont_ = std::make_unique<TfrmSelectFont>(main_.get());
     frmSelectFont = selectFont_.get();
 }

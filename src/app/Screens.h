@@ -11,6 +11,7 @@ class Tfrm2Options;
 class TfrmTouchMsg;
 class TfrmTouchPlayPauseStop;
 class TfrmRepeatMode;
+class TfrmInformation;
 class TfrmConfig;
 class TfrmSelectFont;
 
@@ -39,5 +40,6 @@ private:
     std::unique_ptr<TfrmTouchPlayPauseStop> playPauseStop_;
     std::unique_ptr<TfrmConfig> config_;
     std::unique_ptr<TfrmRepeatMode> repeatMode_;
+    std::unique_ptr<TfrmInformation> information_;
     std::unique_ptr<TfrmSelectFont> selectFont_;
 };
