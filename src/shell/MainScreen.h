@@ -79,9 +79,6 @@ public:
     // wait for it again when it tears the screens down.
     bool OutputStuck() const { return outputStuck_; }
 
-    // Shows one message in the touch message dialog; returns when it is closed.
-    void ShowTouchMessage(const QString& text);
-
     // Media folder scanning and the direct file pick (MediaScan.cpp).
     void ScanFolder(const QString& folder, int kind);
     bool ScanBackgroundFolder();
@@ -130,9 +127,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
-    // The video window and the music player take over here once they exist:
-    // play one video file full screen on the video monitor; play the
-    // one-song list that has just been built, from its first row.
+    // The direct pick's two players: one video file full screen on the video
+    // monitor; the one-song list just built, from its first row (the music
+    // player takes over there once it exists).
     virtual void PlayVideoFile(const QString& file);
     virtual void PlaySingleSongList();
 

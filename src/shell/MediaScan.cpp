@@ -7,6 +7,7 @@
 #include "shell/MediaKinds.h"
 #include "shell/ShellState.h"
 #include "text/TextHelpers.h"
+#include "video/GomX.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -133,6 +134,9 @@ void TfrmKivora::OpenPickedFile(const QString& path, const QString& ext)
     }
 }
 
-void TfrmKivora::PlayVideoFile(const QString&) {}
+void TfrmKivora::PlayVideoFile(const QString& file)
+{
+    PlayVideo(file, MonitorFor(Settings.VideoScreen).Left, Settings.FontName.Get());
+}
 
 void TfrmKivora::PlaySingleSongList() {}
