@@ -54,6 +54,12 @@ public:
     void WeatherAndNewsCommand();
     void SettingsScreenCommand();
 
+    // The function menu's pickers. kind: 1 video, 2 music, 3 photos, 4
+    // background pictures. PickMediaFolder gives an empty text when cancelled.
+    QString PickMediaFolder(int kind);
+    void ChangeMediaFolder(int kind);
+    void BackgroundPicker();
+
     // Shows one message in the message dialog and returns when it is closed.
     void ShowTouchMessage(const QString& text);
     // Saves the settings and asks whether to close; "예" ends the program.
