@@ -5,7 +5,6 @@
 void TfrmKivora::VideoCommand() {}            // the video window
 void TfrmKivora::StartMusic() {}              // the music player
 void TfrmKivora::RadioCommand() {}            // the radio: radio mode, then the channel list
-void TfrmKivora::WeatherAndNewsCommand() {}   // the weather-and-news screen
 void TfrmKivora::SettingsScreenCommand() {}   // the settings screen
 
 void TfrmKivora::PauseOrResumeMusic() {}      // the music player, with the play/pause overlay
