@@ -4,7 +4,6 @@
 
 void TfrmKivora::StartMusic() {}              // the music player
 void TfrmKivora::RadioCommand() {}            // the radio: radio mode, then the channel list
-void TfrmKivora::WeatherAndNewsCommand() {}   // the weather-and-news screen
 
 void TfrmKivora::PauseOrResumeMusic() {}      // the music player, with the play/pause overlay
 void TfrmKivora::PlayPreviousTrack() {}       // the music player

@@ -147,6 +147,7 @@ private:
     void HideModePictures();
 
     QString appFolder_;
+    bool activatedBefore_ = false;
     bool ending_ = false;
     bool outputStuck_ = false;
 };
