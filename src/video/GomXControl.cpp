@@ -140,6 +140,9 @@ bool TGomX::Prepare()
         // Subtitles are only the ones the window names.
         { "sub-auto", "no" },
         { "osd-level", "1" },
+        // Decoding is done on the CPU (mpv's default); probing the GPU
+        // decoders' interop at each file only costs time.
+        { "gpu-hwdec-interop", "no" },
     };
     for (const auto& [name, value] : options)
         mpvlib::mpv_set_option_string(h, name, value);
