@@ -3,13 +3,6 @@
 #include "shell/MainScreen.h"
 
 void TfrmKivora::VideoCommand() {}            // the video window
-void TfrmKivora::StartMusic() {}              // the music player
 void TfrmKivora::RadioCommand() {}            // the radio: radio mode, then the channel list
 void TfrmKivora::WeatherAndNewsCommand() {}   // the weather-and-news screen
 void TfrmKivora::SettingsScreenCommand() {}   // the settings screen
-
-void TfrmKivora::PauseOrResumeMusic() {}      // the music player, with the play/pause overlay
-void TfrmKivora::PlayPreviousTrack() {}       // the music player
-void TfrmKivora::PlayNextTrack() {}           // the music player
-void TfrmKivora::ShowVolumeOverlay() {}       // the music player's volume overlay
-void TfrmKivora::ShowRepeatModeOverlay() {}   // the music player's repeat-mode overlay

@@ -78,6 +78,7 @@ void TfrmKivora::MainMenu()
     case 3: PhotoCommand(); break;
     case 4: RadioCommand(); break;
     case 5: WeatherAndNewsCommand(); break;
+    case 6: FindMediaDirectly(); break;
     case 8: FunctionMenu(); break;
     default: break;
     }
