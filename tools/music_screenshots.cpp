@@ -163,7 +163,17 @@ int main(int argc, char** argv)
     song.close();
     SyntheticPhoto(QSize(1920, 1080), 0).save(pictures.filePath(QStringLiteral("a.jpg")), "JPEG", 85);
 
+    // A title longer than the strip has room for.
+    QTemporaryDir longSongs;
+    QFile longSong(longSongs.filePath(QStringLiteral("02.mp3")));
+    if (!longSong.open(QIODevice::WriteOnly)
+        || longSong.write(TaggedSong(QString::fromUtf8("비 오는 날 창가에 앉아 오래된 편지를 다시 읽는 밤의 노래 (2024 리마스터)"),
+                                     QString::fromUtf8("한강 트리오와 친구들"), CoverJpeg())) < 0)
+        return 1;
+    longSong.close();
+
     Shoot(folder, QStringLiteral("music_mode1.png"), 1, false, songs.path(), pictures.path());
+    Shoot(folder, QStringLiteral("music_long_title.png"), 3, false, longSongs.path(), pictures.path());
     Shoot(folder, QStringLiteral("music_mode4_reflection.png"), 4, true, songs.path(), pictures.path());
     return failures == 0 ? 0 : 1;
 }

@@ -38,6 +38,26 @@ bool OpensAsAudio(audio::TAuFileIn& in)
     }
 }
 
+// The caption that fits in maxWidth: the whole text, or as much of its
+// start as fits followed by an ellipsis.
+void SetFittingCaption(toolkit::TsLabelFX& label, const QString& text, int maxWidth)
+{
+    label.SetCaption(text);
+    if (label.TextExtent().width() <= maxWidth)
+        return;
+    const QString ellipsis(QChar(0x2026));
+    int fits = 0, tooLong = int(text.size());
+    while (tooLong - fits > 1) {
+        const int middle = (fits + tooLong) / 2;
+        label.SetCaption(text.left(middle).trimmed() + ellipsis);
+        if (label.TextExtent().width() <= maxWidth)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    label.SetCaption(text.left(fits).trimmed() + ellipsis);
+}
+
 } // namespace
 
 void TfrmKivora::StartMusic()
@@ -177,7 +197,15 @@ bool TfrmKivora::OpenTrack(int i)
 void TfrmKivora::ShowNowPlaying()
 {
     sLabelFXAudioFile->hide();
-    sLabelFXAudioFile->SetCaption(NowPlaying);
+    // A long title stops short of the repeat icon (the strip of the music
+    // player, also when a song starts from idle) or of the edges (radio)
+    // instead of running under them; NowPlaying keeps all of it.
+    const TMonitor& m = MonitorFor(Settings.StartScreen);
+    const int repeatLeft = music::TransportLayout(m.Width, m.Height, imgPlay->size()).repeat.x();
+    if (ScreenMode == 4)
+        SetFittingCaption(*sLabelFXAudioFile, NowPlaying, width() - 2 * 40);
+    else
+        SetFittingCaption(*sLabelFXAudioFile, NowPlaying, repeatLeft - 20 - 40);
     const int top = shell::NowPlayingTop(imgBlock->geometry(), sLabelFXAudioFile->height());
     if (ScreenMode == 2)
         sLabelFXAudioFile->move(40, top);

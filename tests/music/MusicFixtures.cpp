@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -66,36 +67,34 @@ std::vector<int> TonesIn(const QByteArray& pcm, int channels, int rate, const st
     const std::size_t frames = std::size_t(pcm.size()) / (2 * std::size_t(channels));
     const std::size_t window = std::size_t(rate) / 100; // 10 ms
     std::vector<int> tones;
-    int run = 0;
-    long crossings = 0;
+    std::vector<double> estimates; // one per loud window of the current stretch
     const auto close = [&] {
-        if (run >= 5) {
-            const double hertz = double(crossings) / 2.0 / (run * 0.01);
+        // Shorter stretches are the ends of songs cut by a key, too short
+        // to name, or clicks.
+        if (estimates.size() >= 8) {
+            std::nth_element(estimates.begin(), estimates.begin() + estimates.size() / 2, estimates.end());
+            const double hertz = estimates[estimates.size() / 2];
             int best = pitches.front();
             for (int p : pitches)
                 if (std::abs(p - hertz) < std::abs(best - hertz))
                     best = p;
             tones.push_back(best);
         }
-        run = 0;
-        crossings = 0;
+        estimates.clear();
     };
     for (std::size_t start = 0; start + window <= frames; start += window) {
         double energy = 0;
-        long windowCrossings = 0;
+        long crossings = 0;
         for (std::size_t f = start; f < start + window; ++f) {
             const int s = samples[f * channels];
             energy += double(s) * s;
             if (f > start && ((samples[(f - 1) * channels] < 0) != (s < 0)))
-                ++windowCrossings;
+                ++crossings;
         }
-        const bool loud = std::sqrt(energy / double(window)) > 2000;
-        if (loud) {
-            ++run;
-            crossings += windowCrossings;
-        } else {
+        if (std::sqrt(energy / double(window)) > 2000)
+            estimates.push_back(double(crossings) / 2.0 * 100.0);
+        else
             close();
-        }
     }
     close();
     return tones;

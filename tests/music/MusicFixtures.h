@@ -30,7 +30,7 @@ bool WriteSong(const QString& path, const Song& song);
 QByteArray ImageBytes(const QImage& image, const char* format);
 
 // The tones found in 16-bit interleaved PCM: one entry per stretch of sound
-// at least 50 ms long, its pitch rounded to the nearest of `pitches`.
+// at least 80 ms long, its pitch rounded to the nearest of `pitches`.
 std::vector<int> TonesIn(const QByteArray& pcm, int channels, int rate, const std::vector<int>& pitches);
 
 } // namespace musictest

@@ -254,6 +254,22 @@ TEST_F(MusicPlayerTest, NowPlayingAndPicturesPerSong)
     EXPECT_EQ(screen_->imgAlbumArt->geometry(), QRect(1644, 596, 256, 256));
 }
 
+TEST_F(MusicPlayerTest, ALongTitleStopsShortOfTheRepeatIcon)
+{
+    QTemporaryDir dir;
+    const QString title = QString::fromUtf8("비 오는 날 창가에 앉아 오래된 편지를 다시 읽는 밤의 노래 (2024 리마스터)");
+    ASSERT_TRUE(musictest::WriteSong(dir.filePath("long.mp3"),
+                                     { Codec::Mp3, 500, 0.4, title, QString::fromUtf8("한강 트리오와 친구들") }));
+    Open(dir.path(), 2, [&](TSettings& s) { s.BackgroundImageFolder.Set(dir.path()); });
+    screen_->StartMusic();
+    const QString caption = screen_->sLabelFXAudioFile->Caption();
+    EXPECT_EQ(NowPlaying, title + QString::fromUtf8(" | 한강 트리오와 친구들"));
+    EXPECT_TRUE(caption.endsWith(QChar(0x2026))) << caption.toStdString();
+    EXPECT_TRUE(NowPlaying.startsWith(caption.chopped(1))) << caption.toStdString();
+    EXPECT_LE(screen_->sLabelFXAudioFile->geometry().right(), 1604 - 20);
+    EXPECT_GT(screen_->sLabelFXAudioFile->geometry().right(), 1604 - 20 - 120); // not cut far shorter than needed
+}
+
 TEST_F(MusicPlayerTest, AlbumArtPlacesByMode)
 {
     struct Case {
