@@ -65,9 +65,10 @@ void TfrmKivora::ScanFolder(const QString& folder, int kind)
     ListView1->clear();
     ListView1->setColumnCount(4);
     const QString base = WithSeparator(folder);
-    // Sorted by name, as the disks this program first listed delivered them;
-    // here the directory's own order would be a jumble.
-    const QStringList names = QDir(base).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // Sorted by name regardless of case, as the disks this program first
+    // listed delivered them; here the directory's own order is a jumble.
+    const QStringList names =
+        QDir(base).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names)
         if (KindTakes(kind, name))
             AddRow(ListView1, base + name, base, name);
@@ -90,7 +91,8 @@ bool TfrmKivora::ScanBackgroundFolder()
     const QDir dir(base);
     if (!dir.exists() || !QFileInfo(base).isReadable())
         return false;
-    const QStringList names = dir.entryList({ QStringLiteral("*.jpg") }, QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList names =
+        dir.entryList({ QStringLiteral("*.jpg") }, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names) {
         auto* item = new QTreeWidgetItem(ListViewBackground);
         item->setText(0, base + name);

@@ -7,9 +7,12 @@
 #include "audio/engine/DXAudioOut.h"
 #include "audio/engine/device/NullDevice.h"
 #include "dialogs/RepeatModeState.h"
+#include "dialogs/touch_FolderFiles.h"
 #include "dialogs/touch_PlayPauseStop.h"
 #include "dialogs/touch_RepeatMode.h"
 #include "dialogs/touch_Volume.h"
+#include "platform/AppPaths.h"
+#include "platform/Drives.h"
 #include "platform/VirtualKeys.h"
 #include "shell/ShellState.h"
 #include "shell/TagErrorNotice.h"
@@ -478,6 +481,107 @@ TEST_F(MusicPlayerTest, APickedSongRepeatsInEveryMode)
         EXPECT_EQ(PlayUntil(2), (std::vector<int> { 1000, 1000 })) << "mode " << mode;
         Key(vk::Escape);
     }
+}
+
+TEST_F(MusicPlayerTest, ScanFolderTakesAudioFilesOfTheFolderOnly)
+{
+    QTemporaryDir dir;
+    for (const char* name : { "a.mp3", "B.WMA", "c.txt", "x.MP3X", "noext", "d/e.mp3" }) {
+        QDir(dir.path()).mkpath(QFileInfo(dir.filePath(name)).path());
+        QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+    }
+    Open(songs_->path(), 2);
+    for (const QString& folder : { dir.path(), dir.path() + "/" }) {
+        screen_->ScanFolder(folder, 2);
+        EXPECT_EQ(LastTrack, 2);
+        EXPECT_EQ(CurrentTrack, -1);
+        ASSERT_EQ(screen_->ListView1->topLevelItemCount(), 3);
+        const QStringList expected[] = { { dir.path() + "/a.mp3", dir.path() + "/", "a.mp3", "mp3" },
+                                         { dir.path() + "/B.WMA", dir.path() + "/", "B.WMA", "wma" },
+                                         { dir.path() + "/x.MP3X", dir.path() + "/", "x.MP3X", "mp3x" } };
+        for (int row = 0; row < 3; ++row) {
+            const QTreeWidgetItem* item = screen_->ListView1->topLevelItem(row);
+            EXPECT_EQ((QStringList { item->text(0), item->text(1), item->text(2), item->text(3) }), expected[row]);
+        }
+    }
+    std::string said;
+    DialogScript script = Script();
+    EXPECT_EQ(script.Run({ Message(&said) }, [&] { screen_->ScanFolder(dir.path() + "/missing", 2); }), 1);
+    EXPECT_EQ(said, "내용이 비어 있거나 찾을 수 없는 폴더입니다!");
+    EXPECT_EQ(LastTrack, -1);
+    EXPECT_EQ(screen_->ListView1->topLevelItemCount(), 0);
+}
+
+TEST_F(MusicPlayerTest, ScanBackgroundFolder)
+{
+    QTemporaryDir withPictures, without;
+    for (const char* name : { "A.JPG", "b.jpg", "c.png" })
+        QFile(withPictures.filePath(name)).open(QIODevice::WriteOnly);
+    struct Case {
+        QString folder;
+        bool result;
+        int count;
+    };
+    const Case cases[] = {
+        { "", false, 0 },
+        { without.path(), true, 0 },
+        { withPictures.path(), true, 2 },
+        { withPictures.path() + "/missing", false, 0 },
+    };
+    Open(songs_->path(), 2);
+    for (const Case& c : cases) {
+        Settings.BackgroundImageFolder.Set(c.folder);
+        EXPECT_EQ(screen_->ScanBackgroundFolder(), c.result) << c.folder.toStdString();
+        EXPECT_EQ(BackgroundCount, c.count) << c.folder.toStdString();
+    }
+}
+
+TEST_F(MusicPlayerTest, PickedFilesByKind)
+{
+    TfrmTouchFolderFiles browser;
+    frmTouchFolderFiles = &browser;
+    Open(songs_->path(), 2);
+    const auto pick = [&](const QString& path, const QString& ext) {
+        return Expected { &browser, {}, [&browser, path, ext] {
+                             FolderFiles.ResultPath = path;
+                             FolderFiles.ResultExt = ext;
+                             FolderFiles.Chosen = !path.isEmpty();
+                             browser.Close();
+                         } };
+    };
+    DialogScript script({ &browser, &message_ });
+    std::string said;
+    EXPECT_EQ(script.Run({ pick("/photos/Photo.PNG", ".PNG"), Message(&said) }, [this] { screen_->FindMediaDirectly(); }),
+              2);
+    EXPECT_EQ(said, "아직 지원하지 않는 파일 형식입니다!");
+    EXPECT_EQ(FolderFiles.Title, QString::fromUtf8("미디어 파일을 선택하세요"));
+    EXPECT_EQ(FolderFiles.BrowseMode, 1);
+    EXPECT_EQ(FolderFiles.FileFilter, 0);
+    EXPECT_EQ(FolderFiles.StartFolder, DriveRoot(AppFolder));
+
+    EXPECT_EQ(script.Run({ pick("", "") }, [this] { screen_->FindMediaDirectly(); }), 1);
+    EXPECT_EQ(ScreenMode, 0);
+
+    // A song: a play list of one row, played in music mode.
+    EXPECT_EQ(script.Run({ pick(songs_->path() + "/2.wav", ".WAV") }, [this] { screen_->FindMediaDirectly(); }), 1);
+    EXPECT_TRUE(script.Unexpected().empty());
+    EXPECT_EQ(ScreenMode, 2);
+    EXPECT_EQ(LastTrack, 0);
+    EXPECT_EQ(NowPlaying, "2.wav");
+    EXPECT_EQ(screen_->ListView1->topLevelItem(0)->text(1), QString());
+    EXPECT_EQ(PlayUntil(2), (std::vector<int> { 1000, 1000 }));
+    frmTouchFolderFiles = nullptr;
+}
+
+TEST_F(MusicPlayerTest, ANewRepeatModeIsSavedWhenTheExitQuestionIsAnsweredNo)
+{
+    Open(songs_->path(), 2);
+    screen_->StartMusic();
+    Key('3');
+    DialogScript script = Script();
+    EXPECT_EQ(script.Run({ Answer(2) }, [this] { screen_->ConfirmExit(); }), 1);
+    EXPECT_FALSE(screen_->Ending());
+    EXPECT_EQ(SavedSettings().AudioRepeatMode, 3);
 }
 
 // A stream whose reading fails in a way the tag reader does not expect.
