@@ -3,6 +3,7 @@
 // dialog's window alpha blended over the main screen), into PNG files.
 //
 //   dialog_screenshots [OUTPUT_FOLDER]     (default: ./screenshots)
+#include "dialogs/touch_FolderFiles.h"
 #include "dialogs/touch_Message.h"
 #include "dialogs/touch_MultiOptions.h"
 #include "dialogs/touch_PlayPauseStop.h"
@@ -117,6 +118,24 @@ int main(int argc, char** argv)
     TfrmTouchVolume touchVolume;
     TfrmTouchPlayPauseStop playPause;
     TfrmRepeatMode repeatMode(&mainScreen);
+    TfrmTouchFolderFiles folderFiles;
+
+    // A video folder with Korean names, more of them than one page holds.
+    QTemporaryDir media;
+    const QString videos = media.path() + QString::fromUtf8("/내 비디오");
+    for (const char* name : { "가족 여행/", "결혼식/", "아이들 학예회/", "졸업식 2011/", "가족 여행 - 제주도 첫째 날.avi",
+                              "가족 여행 - 제주도 둘째 날.avi", "[ Live ] 봄 콘서트.mkv", "결혼 10주년 기념 영상.wmv",
+                              "나의 첫 자전거.mp4", "돌잔치.mpg", "막내 생일 파티.flv", "바닷가 산책.avi", "설날 아침.asf",
+                              "송년회 노래자랑.wmv", "아버지 칠순 잔치.avi", "여름 휴가 - 강릉.mkv", "운동회 달리기.mp4",
+                              "크리스마스 트리 만들기.avi", "할머니 댁 가는 길.mpg", "메모.txt", "표지.jpg" }) {
+        const QString path = videos + QLatin1Char('/') + QString::fromUtf8(name);
+        if (path.endsWith(QLatin1Char('/'))) {
+            QDir().mkpath(path);
+        } else {
+            QDir().mkpath(videos);
+            QFile(path).open(QIODevice::WriteOnly);
+        }
+    }
 
     const TMonitor& m = MonitorFor(Settings.StartScreen);
     const bool transparent = IsOn(Settings.Transparency);
@@ -208,6 +227,30 @@ int main(int argc, char** argv)
           },
           50, 0 },
         { "repeat_mode.png", &repeatMode, [&] { RepeatMode = 2; }, 200, 0 },
+        { "browser_files.png", &folderFiles,
+          [&] {
+              FolderFiles = {};
+              FolderFiles.StartFolder = videos;
+              FolderFiles.ShowFolders = true;
+              FolderFiles.FontName = Settings.FontName.Get();
+              FolderFiles.FontSize = Settings.FontSize;
+              FolderFiles.FontColor = Settings.FontColor;
+              FolderFiles.MenuColor = Settings.MenuColor;
+              FolderFiles.Alpha = transparent ? 200 : 255;
+              FolderFiles.Title = QString::fromUtf8("비디오를 선택하세요");
+              FolderFiles.BrowseMode = 1;
+              FolderFiles.AskBackground = 0;
+              FolderFiles.FileFilter = 1;
+              FolderFiles.MonitorLeft = m.Left;
+              FolderFiles.MonitorWidth = m.Width;
+              FolderFiles.MonitorHeight = m.Height;
+              // The highlight on a file, as after a few presses of Down.
+              QTimer::singleShot(50, &folderFiles, [&] {
+                  for (int i = 0; i < 6; ++i)
+                      folderFiles.PressKey(vk::Down);
+              });
+          },
+          200, vk::Escape },
     };
     for (const Shot& shot : shots)
         Take(mainScreen, shot, folder);

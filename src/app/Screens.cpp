@@ -1,5 +1,7 @@
 #include "app/Screens.h"
 
+#include "config/Config.h"
+#include "config/SelectFont.h"
 #include "dialogs/touch_FolderFiles.h"
 #include "dialogs/touch_Message.h"
 #include "dialogs/touch_MultiOptions.h"
@@ -7,6 +9,7 @@
 #include "dialogs/touch_RepeatMode.h"
 #include "dialogs/touch_TwoOptions.h"
 #include "dialogs/touch_Volume.h"
+#include "info/InformationScreen.h"
 #include "photos/touch_ImageView.h"
 #include "shell/MainScreen.h"
 #include "video/GomX.h"
@@ -24,6 +27,9 @@ Screens::~Screens()
     frmTouchMsg = nullptr;
     frmTouchPlayPauseStop = nullptr;
     frmRepeatMode = nullptr;
+    frmInformation = nullptr;
+    frmConfig = nullptr;
+    frmSelectFont = nullptr;
 }
 
 void Screens::Create()
@@ -45,8 +51,14 @@ void Screens::Create()
     frmTouchMsg = touchMsg_.get();
     playPauseStop_ = std::make_unique<TfrmTouchPlayPauseStop>();
     frmTouchPlayPauseStop = playPauseStop_.get();
+    config_ = std::make_unique<TfrmConfig>(main_.get());
+    frmConfig = config_.get();
     repeatMode_ = std::make_unique<TfrmRepeatMode>(main_.get());
     frmRepeatMode = repeatMode_.get();
+    information_ = std::make_unique<TfrmInformation>();
+    frmInformation = information_.get();
+    selectFont_ = std::make_unique<TfrmSelectFont>(main_.get());
+    frmSelectFont = selectFont_.get();
 }
 
 void Screens::Start()

@@ -11,6 +11,9 @@ class Tfrm2Options;
 class TfrmTouchMsg;
 class TfrmTouchPlayPauseStop;
 class TfrmRepeatMode;
+class TfrmInformation;
+class TfrmConfig;
+class TfrmSelectFont;
 
 // Every screen of the program, created once in a fixed order and kept for
 // the whole run. The main screen comes first: its creation loads the
@@ -35,5 +38,8 @@ private:
     std::unique_ptr<Tfrm2Options> twoOptions_;
     std::unique_ptr<TfrmTouchMsg> touchMsg_;
     std::unique_ptr<TfrmTouchPlayPauseStop> playPauseStop_;
+    std::unique_ptr<TfrmConfig> config_;
     std::unique_ptr<TfrmRepeatMode> repeatMode_;
+    std::unique_ptr<TfrmInformation> information_;
+    std::unique_ptr<TfrmSelectFont> selectFont_;
 };

@@ -84,6 +84,9 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
     QApplication::setApplicationName(QStringLiteral("Kivora"));
     QApplication::setApplicationDisplayName(QString::fromUtf8("나리온"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // From here a stop from the system ends the program through its own
+    // end, also while it is still starting.
+    StopSignals stopSignals(EndBound);
     toolkit::InstallFontSubstitutions();
 
     fontConfig.join();
@@ -99,7 +102,6 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
             hooks.firstPainted(main);
         ShowStartupNotices(main);
     });
-    StopSignals stopSignals(EndBound);
     TfrmKivora& main = *screens.Main();
     const TagErrorNotice tagNotice(&main);
     QObject::connect(&stopSignals, &StopSignals::Received, &main, [&main] { main.EndProgram(); });

@@ -15,12 +15,14 @@ constexpr int kHintGap = 20;
 
 } // namespace
 
-FolderFilesGeometry LayoutFolderFiles(QSize window, const FolderFilesLabels& l)
+FolderFilesGeometry LayoutFolderFiles(QSize window, const FolderFilesLabels& l, int rowHeight)
 {
     const int w = window.width();
     const int h = window.height();
     FolderFilesGeometry g;
-    g.list = QRect(kSideMargin, kTopMargin, std::max(0, w - 2 * kSideMargin), std::max(0, h - kTopMargin - kBottomMargin));
+    const int room = std::max(0, h - kTopMargin - kBottomMargin);
+    const int listHeight = rowHeight > 0 && room >= rowHeight ? room / rowHeight * rowHeight : room;
+    g.list = QRect(kSideMargin, kTopMargin, std::max(0, w - 2 * kSideMargin), listHeight);
     g.title = QPoint((w - l.title.width()) / 2, kTitleTop);
 
     const auto top = [&](QSize s) { return h - kHintBottom - s.height(); };

@@ -1,10 +1,13 @@
 #include "dialogs/FolderListing.h"
 
 #include "platform/FolderEntries.h"
+#include "text/CodePage.h"
+#include "text/Collation.h"
 #include "text/TextHelpers.h"
 
-#include <QCollator>
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -14,14 +17,21 @@ QString BackEntryText() { return QString::fromUtf8("[ ← 앞으로 ]"); }
 
 QString BracketedText(const QString& name) { return QStringLiteral("[ ") + name + QStringLiteral(" ]"); }
 
-bool PassesFileFilter(const QString& fileName, int fileFilter)
+bool PassesFileFilter(std::string_view fileName, int fileFilter)
 {
     static const char* const video[] = { "mpg", "avi", "mkv", "wmv", "flv", "swf", "mp4", "asf" };
     static const char* const audio[] = { "mp3", "wav", "wma", "asf", "ogg" };
     static const char* const image[] = { "jpg", "png", "bmp" };
+    const std::size_t dot = fileName.rfind('.');
+    const std::string_view ext = dot == std::string_view::npos ? std::string_view() : fileName.substr(dot + 1);
+    // The words are ASCII: folding ASCII letters is lower-casing the extension.
     const auto among = [&](const auto& words) {
-        const QString ext = text::ExtensionOf(fileName);
-        return std::any_of(std::begin(words), std::end(words), [&](const char* w) { return ext == QLatin1String(w); });
+        return std::any_of(std::begin(words), std::end(words), [&](const char* w) {
+            const std::string_view word(w);
+            return word.size() == ext.size() && std::equal(ext.begin(), ext.end(), word.begin(), [](char a, char b) {
+                       return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+                   });
+        });
     };
     switch (fileFilter) {
     case 0: return true;
@@ -41,17 +51,17 @@ bool ReadFolderRows(const QByteArray& folder, const ListingOptions& options, std
     const bool ok = ForEachFolderEntry(folder, [&](std::string_view name, EntryType type) {
         if (name.front() == '.')
             return;
-        const QByteArray native(name.data(), qsizetype(name.size()));
-        if (type == EntryType::Folder) {
-            if (options.ShowFolders)
-                rows.push_back({ RowKind::Folder, BracketedText(QFile::decodeName(native)), shown, native });
+        const bool wanted = type == EntryType::Folder
+            ? options.ShowFolders
+            : options.ListFiles && PassesFileFilter(name, options.FileFilter);
+        if (!wanted)
             return;
-        }
-        if (!options.ListFiles)
-            return;
-        QString fileName = QFile::decodeName(native);
-        if (PassesFileFilter(fileName, options.FileFilter))
-            rows.push_back({ RowKind::File, std::move(fileName), shown, native });
+        // File names here are UTF-8, as Qt takes them.
+        QString decoded = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        if (type == EntryType::Folder)
+            rows.push_back({ RowKind::Folder, BracketedText(decoded), shown, QByteArray(name.data(), qsizetype(name.size())) });
+        else
+            rows.push_back({ RowKind::File, std::move(decoded), shown, {} });
     });
     if (!ok)
         rows.clear();
@@ -76,36 +86,53 @@ int GroupOf(RowKind kind)
 
 void SortRows(std::vector<FolderRow>& rows)
 {
-    // Sort keys once per row: comparing them is a plain byte comparison,
-    // which keeps a folder of many thousand files quick to order.
-    QCollator collator(QLocale(QLocale::Korean, QLocale::SouthKorea));
-    collator.setCaseSensitivity(Qt::CaseSensitive);
     struct Keyed {
         int group;
-        QCollatorSortKey key;
+        std::string key;
         std::size_t index;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
-        keyed.push_back({ GroupOf(rows[i].Kind), collator.sortKey(rows[i].Text), i });
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        keyed.push_back({ GroupOf(rows[i].Kind), text::KoreanSortKey(rows[i].Text), i });
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.group != b.group)
             return a.group < b.group;
         // Drives keep the order the volume list gives them ("/" first).
         if (a.group == GroupOf(RowKind::Drive))
             return false;
-        const int c = a.key.compare(b.key);
-        if (c != 0)
-            return c < 0;
-        // Names the collation takes for equal still get a fixed order.
-        return rows[a.index].Text < rows[b.index].Text;
+        return a.key < b.key;
     });
     std::vector<FolderRow> sorted;
     sorted.reserve(rows.size());
     for (const Keyed& k : keyed)
         sorted.push_back(std::move(rows[k.index]));
     rows = std::move(sorted);
+}
+
+std::vector<FolderRow> ParseChannelList(const QByteArray& bytes)
+{
+    // A channel list written on Windows is in code page 949; one saved here is UTF-8.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString decoded = utf8(bytes);
+    if (utf8.hasError())
+        decoded = text::FromCodePage949(bytes);
+    if (decoded.startsWith(QChar(0xFEFF)))
+        decoded.remove(0, 1);
+
+    QStringList lines = decoded.split(QLatin1Char('\n'));
+    // A last line break ends the last line; it does not start another.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    std::vector<FolderRow> rows;
+    rows.reserve(std::size_t(lines.size()));
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        rows.push_back({ RowKind::Channel, text::TagValue(line, QStringLiteral("channel")),
+                         text::TagValue(line, QStringLiteral("url")), {} });
+    }
+    return rows;
 }
 
 QByteArray NativeParent(const QByteArray& folder)

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string_view>
 #include <vector>
 
 // The rows of the folder and file browser, read from the file system without
@@ -16,8 +17,9 @@ struct FolderRow {
     RowKind Kind = RowKind::File;
     QString Text;    // what the row shows
     QString Column2; // folder with trailing separator; mount point; channel URL
-    // The entry's name as the file system holds it: names that are not
-    // valid UTF-8 show with replacement characters but can still be entered.
+    // A folder's or volume's name as the file system holds it: names that
+    // are not valid UTF-8 show with replacement characters but can still be
+    // entered. Files go no further than their path text.
     QByteArray NativeName;
 };
 
@@ -28,8 +30,8 @@ QString BracketedText(const QString& name);
 
 // Whether the browser lists a file with this name for a filter (0 all,
 // 1 video, 2 audio, 3 image, anything else none); the extension is compared
-// in lower case.
-bool PassesFileFilter(const QString& fileName, int fileFilter);
+// in lower case. The name as the file system holds it (UTF-8).
+bool PassesFileFilter(std::string_view fileName, int fileFilter);
 
 struct ListingOptions {
     bool ShowFolders = true;
@@ -48,6 +50,11 @@ bool ReadFolderRows(const QByteArray& folder, const ListingOptions& options, std
 // Korean alphabetical order (가나다, then Latin letters; case-sensitive,
 // punctuation before digits and letters).
 void SortRows(std::vector<FolderRow>& rows);
+
+// The rows of a channel list file: one per line, its text the line's
+// "channel" tag and its second column the "url" tag (empty when missing).
+// The file is UTF-8 when it is valid UTF-8, code page 949 otherwise.
+std::vector<FolderRow> ParseChannelList(const QByteArray& bytes);
 
 // The parent of a native folder path, with its trailing '/'; "/" is its own parent.
 QByteArray NativeParent(const QByteArray& folder);

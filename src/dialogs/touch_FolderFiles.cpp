@@ -8,8 +8,6 @@
 #include "platform/Monitors.h"
 #include "platform/VirtualKeys.h"
 #include "settings/Settings.h"
-#include "text/CodePage.h"
-#include "text/TextHelpers.h"
 #include "toolkit/Colors.h"
 #include "toolkit/Fonts.h"
 
@@ -18,7 +16,6 @@
 #include <QGuiApplication>
 #include <QListView>
 #include <QScreen>
-#include <QStringDecoder>
 #include <QWindow>
 
 using dialogs::FolderRow;
@@ -32,8 +29,8 @@ QStringList (*TfrmTouchFolderFiles::Volumes)() = MountedVolumes;
 
 namespace {
 
-constexpr int kTitlePixels = 30;
-constexpr int kHintPixels = 24;
+constexpr int kTitlePixels = 34;
+constexpr int kHintPixels = 28;
 const QColor kKeyNameColor(255, 255, 128);
 
 toolkit::TsLabelFX* MakeLabel(QWidget* parent, const char* caption, const QColor& color, int pixels)
@@ -58,18 +55,6 @@ QByteArray WithoutSlash(QByteArray folder)
     while (folder.size() > 1 && folder.endsWith('/'))
         folder.chop(1);
     return folder;
-}
-
-// A channel list written on Windows is in code page 949; one saved here is UTF-8.
-QString DecodeChannelList(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString decoded = utf8(bytes);
-    if (utf8.hasError())
-        decoded = text::FromCodePage949(bytes);
-    if (decoded.startsWith(QChar(0xFEFF)))
-        decoded.remove(0, 1);
-    return decoded;
 }
 
 // How far a moving key takes the selection.
@@ -194,7 +179,7 @@ void TfrmTouchFolderFiles::LayOut()
 {
     const dialogs::FolderFilesLabels labels { lbTitle->size(), lbEnter->size(), lbEnterDescript->size(), lbArrow->size(),
                                               lbMove->size(), lbESC->size(), lbESCDescript->size(), lbEmpty->size() };
-    const auto g = dialogs::LayoutFolderFiles(size(), labels);
+    const auto g = dialogs::LayoutFolderFiles(size(), labels, dialogs::FolderRowHeight(ListView1->fontMetrics().height()));
     ListView1->setGeometry(g.list);
     lbTitle->move(g.title);
     lbEnter->move(g.enter);
@@ -288,20 +273,10 @@ void TfrmTouchFolderFiles::ListDrives()
 
 void TfrmTouchFolderFiles::LoadChannelList()
 {
-    std::vector<FolderRow> rows;
     QFile file(FolderFiles.ListFile);
-    if (file.open(QIODevice::ReadOnly)) {
-        QStringList lines = DecodeChannelList(file.readAll()).split(QLatin1Char('\n'));
-        // A last line break ends the last line; it does not start another.
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        for (QString& line : lines) {
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            rows.push_back({ RowKind::Channel, text::TagValue(line, QStringLiteral("channel")),
-                             text::TagValue(line, QStringLiteral("url")), {} });
-        }
-    }
+    std::vector<FolderRow> rows;
+    if (file.open(QIODevice::ReadOnly))
+        rows = dialogs::ParseChannelList(file.readAll());
     dialogs::SortRows(rows);
     SetRows(std::move(rows));
 }
@@ -384,7 +359,7 @@ bool TfrmTouchFolderFiles::AskBackgroundFor(int row)
         return false;
     const FolderRow& r = Rows()[std::size_t(row)];
     TwoOps.Title = QString::fromUtf8("이 이미지로 배경을 바꿀까요?");
-    TwoOps.ImageFile = QFile::decodeName(folder_ + r.NativeName);
+    TwoOps.ImageFile = r.Column2 + r.Text;
     TwoOps.Option1 = QString::fromUtf8("예");
     TwoOps.Option2 = QString::fromUtf8("아니오");
     TwoOps.FontName = FolderFiles.FontName;
@@ -404,7 +379,7 @@ bool TfrmTouchFolderFiles::AskBackgroundFor(int row)
 void TfrmTouchFolderFiles::ChooseFile(int row)
 {
     const FolderRow& r = Rows()[std::size_t(row)];
-    FolderFiles.ResultPath = QFile::decodeName(folder_ + r.NativeName);
+    FolderFiles.ResultPath = r.Column2 + r.Text;
     const qsizetype dot = r.Text.lastIndexOf(QLatin1Char('.'));
     FolderFiles.ResultExt = dot < 0 ? QString() : r.Text.mid(dot);
     FolderFiles.Chosen = true;

@@ -9,7 +9,11 @@ namespace net {
 QString FetchUrlText(const QString& url)
 {
     HttpClient client;
-    HttpResponse response = client.Get(url);
+    return ResponseText(client.Get(url));
+}
+
+QString ResponseText(const HttpResponse& response)
+{
     if (response.Status >= 400)
         return {};
     QByteArray body = response.Body;

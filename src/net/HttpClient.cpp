@@ -88,7 +88,7 @@ HttpResponse HttpClient::Get(const QString& url)
     // through the event loop, where timers get their turn between chunks.
     constexpr qint64 ReadAheadBytes = 64 * 1024;
 
-    enum class Stopped { No, Deadline, TooLarge };
+    enum class Stopped { No, Deadline, TooLarge, Aborted };
     Stopped stopped = Stopped::No;
     QEventLoop loop;
     const QDeadlineTimer deadline(totalTimeoutMs_, Qt::PreciseTimer);
@@ -110,6 +110,11 @@ HttpResponse HttpClient::Get(const QString& url)
         result.Body += reply->readAll();
         return true;
     };
+    aborters_.push_back([&] { stop(Stopped::Aborted); });
+    struct Unregister {
+        std::vector<std::function<void()>>& list;
+        ~Unregister() { list.pop_back(); }
+    } unregister { aborters_ };
     QTimer total;
     total.setSingleShot(true);
     total.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
@@ -146,12 +151,15 @@ HttpResponse HttpClient::Get(const QString& url)
     const QNetworkReply::NetworkError error = reply->error();
     const bool statusOk = result.Status >= 200 && (result.Status < 300 || (!followRedirects_ && result.Status < 400));
     result.TooLarge = stopped == Stopped::TooLarge;
+    result.Aborted = stopped == Stopped::Aborted;
     // Nothing else aborts the reply, so a cancel we did not ask for is Qt's
     // transfer time-out.
     result.TimedOut = stopped == Stopped::Deadline
         || (stopped == Stopped::No
             && (error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError));
-    if (result.TooLarge) {
+    if (result.Aborted) {
+        result.Error = QStringLiteral("cancelled: %1").arg(url);
+    } else if (result.TooLarge) {
         result.Error = QStringLiteral("answer larger than %1 bytes: %2").arg(maxBodyBytes_).arg(url);
         qCWarning(lcNet) << "stopped an answer larger than" << maxBodyBytes_ << "bytes from" << url;
     } else if (result.TimedOut) {
@@ -165,6 +173,14 @@ HttpResponse HttpClient::Get(const QString& url)
     }
     reply->deleteLater();
     return result;
+}
+
+void HttpClient::Abort()
+{
+    // A stop may end a Get whose caller then starts another; work on a copy.
+    const std::vector<std::function<void()>> aborters = aborters_;
+    for (const auto& abort : aborters)
+        abort();
 }
 
 } // namespace net

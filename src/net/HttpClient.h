@@ -2,7 +2,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -24,6 +26,7 @@ struct HttpResponse {
     QString Error;        // why Ok is false
     bool TimedOut = false; // the answer did not arrive in time; never true with Ok
     bool TooLarge = false; // the answer passed the size limit; never true with Ok
+    bool Aborted = false;  // Abort() ended it; never true with Ok
 };
 
 class HttpClient {
@@ -52,8 +55,17 @@ public:
     // Blocks until the answer is complete, fails or times out.
     HttpResponse Get(const QString& url);
 
+    // Ends every Get of this client that is waiting (a caller's event loop
+    // may run code that calls this while Get waits below it); each returns
+    // at once with Aborted set.
+    void Abort();
+    // Requests of this client that are waiting right now.
+    int Waiting() const { return static_cast<int>(aborters_.size()); }
+
 private:
     std::unique_ptr<QNetworkAccessManager> manager_;
+    // One per waiting Get, innermost last.
+    std::vector<std::function<void()>> aborters_;
     bool followRedirects_ = true;
     QString userAgent_ = QStringLiteral("Kivora/" KIVORA_VERSION);
     QString accept_ = QStringLiteral("*/*");

@@ -10,7 +10,6 @@
 
 #include <QFileInfo>
 #include <QImageReader>
-#include <QTreeWidget>
 
 namespace {
 
@@ -109,10 +108,9 @@ void TfrmKivora::ShowFolderBackgroundImage()
     if (BackgroundCount == 0)
         return;
     const int row = music::BackgroundDraw(BackgroundCount, base::Reseed);
-    const QTreeWidgetItem* item = ListViewBackground->topLevelItem(row);
-    if (!item)
+    if (row < 0 || row >= ListViewBackground.Count())
         return;
-    QImageReader reader(item->text(0));
+    QImageReader reader(ListViewBackground.Row(row).Path);
     reader.setAutoTransform(true);
     // A photo far larger than the screen is decoded at screen size.
     const QSize full = reader.size();

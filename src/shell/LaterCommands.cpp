@@ -5,4 +5,3 @@
 void TfrmKivora::VideoCommand() {}            // the video window
 void TfrmKivora::RadioCommand() {}            // the radio: radio mode, then the channel list
 void TfrmKivora::WeatherAndNewsCommand() {}   // the weather-and-news screen
-void TfrmKivora::SettingsScreenCommand() {}   // the settings screen

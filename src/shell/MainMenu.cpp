@@ -32,6 +32,15 @@ void FillAppearance(Record& r)
     r.MonitorHeight = m.Height;
 }
 
+// Why a save failed, for the user: the settings' own refusals in Korean,
+// what the system said otherwise (in the user's language where it has one).
+QString SaveFailureText(const QString& error)
+{
+    if (error.contains(QLatin1String("read-only")))
+        return QString::fromUtf8("읽기 전용 파일입니다.");
+    return error;
+}
+
 void ShowMenu(const char* title, const std::array<const char*, 8>& rows, int alpha)
 {
     MultiOps = {};
@@ -97,6 +106,11 @@ void TfrmKivora::FunctionMenu()
     if (MultiOpsResult == 0)
         return;
     switch (MultiOpsIndex) {
+    case 1: BackgroundPicker(); break;
+    case 3: ChangeMediaFolder(1); break;
+    case 4: ChangeMediaFolder(2); break;
+    case 5: ChangeMediaFolder(3); break;
+    case 6: ChangeMediaFolder(4); break;
     case 8: SettingsScreenCommand(); break;
     default: break;
     }
@@ -129,7 +143,8 @@ void TfrmKivora::ConfirmExit()
     if (!WriteSettings(&error)) {
         qCWarning(lcMenu) << "settings not saved:" << SettingsFile << error;
         if (!SettingsInMemoryOnly())
-            ShowTouchMessage(QString::fromUtf8("설정을 저장할 수 없습니다!") + QChar(13) + error);
+            ShowTouchMessage(QString::fromUtf8("설정을 저장할 수 없습니다!") + QChar(13) + SettingsFile + QChar(13)
+                             + SaveFailureText(error));
     }
     if (!frm2Options)
         return;

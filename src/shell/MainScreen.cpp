@@ -26,7 +26,6 @@
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QWindow>
 
 #include <cstdio>
@@ -181,13 +180,6 @@ void TfrmKivora::BuildControls()
     sLabelFXAudioFile->SetTextColor(Qt::white);
     sLabelFXAudioFile->SetShadowColor(QColor(0, 0, 0, 200));
     sLabelFXAudioFile->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
-
-    ListView1 = new QTreeWidget(this);
-    ListView1->setColumnCount(3);
-    ListView1->hide();
-    ListViewBackground = new QTreeWidget(this);
-    ListViewBackground->setColumnCount(1);
-    ListViewBackground->hide();
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/AppPaths.h"
+#include "shell/PlayList.h"
 #include "toolkit/EffectLabel.h"
 #include "toolkit/Form.h"
 #include "toolkit/ImageBox.h"
@@ -8,7 +9,6 @@
 #include <memory>
 
 class QTimer;
-class QTreeWidget;
 
 namespace audio {
 class TDSAudioOut;
@@ -54,6 +54,12 @@ public:
     void WeatherAndNewsCommand();
     void SettingsScreenCommand();
 
+    // The function menu's pickers. kind: 1 video, 2 music, 3 photos, 4
+    // background pictures. PickMediaFolder gives an empty text when cancelled.
+    QString PickMediaFolder(int kind);
+    void ChangeMediaFolder(int kind);
+    void BackgroundPicker();
+
     // Shows one message in the message dialog and returns when it is closed.
     void ShowTouchMessage(const QString& text);
     // Saves the settings and asks whether to close; "예" ends the program.
@@ -82,11 +88,6 @@ public:
     void LayoutAlbumArt();
     bool LoadAlbumArt(const QString& path);
     void ShowFolderBackgroundImage();
-    // Media folder scanning and the picked-file command.
-    void ScanFolder(const QString& folder, int kind);
-    bool ScanBackgroundFolder();
-    void FindMediaDirectly();
-    void StartSingleSong(const QString& path);
 
     // The end of the program, whoever asks for it (the exit question, a
     // window close, a stop signal): settings written, outputs stopped, the
@@ -97,6 +98,13 @@ public:
     // An output that did not stop within its bound: the process must not
     // wait for it again when it tears the screens down.
     bool OutputStuck() const { return outputStuck_; }
+
+    // Media folder scanning and the direct file pick (MediaScan.cpp).
+    void ScanFolder(const QString& folder, int kind);
+    bool ScanBackgroundFolder();
+    void FindMediaDirectly();
+    // What the direct pick does with a chosen file, by its extension.
+    void OpenPickedFile(const QString& path, const QString& ext);
 
     // Controls, bottom to top; all but the lists and the timer live on pnBackimg.
     QWidget* pnBackimg;
@@ -117,8 +125,8 @@ public:
     toolkit::TImageBox* imgPlay;
     toolkit::TsLabelFX* sLabelFXWaiting;
     toolkit::TsLabelFX* sLabelFXAudioFile;
-    QTreeWidget* ListView1;
-    QTreeWidget* ListViewBackground;
+    TPlayList ListView1;          // the play list
+    TPlayList ListViewBackground; // the background pictures (Path only)
     QTimer* Timer1;
 
     // The audio components: three file inputs and the music output, the
@@ -138,6 +146,12 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+
+    // The video window and the music player take over here once they exist:
+    // play one video file full screen on the video monitor; play the
+    // one-song list that has just been built, from its first row.
+    virtual void PlayVideoFile(const QString& file);
+    virtual void PlaySingleSongList();
 
 private:
     void BuildControls();

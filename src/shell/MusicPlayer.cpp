@@ -19,7 +19,6 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QTreeWidget>
 
 namespace {
 
@@ -96,9 +95,18 @@ void TfrmKivora::StartMusic()
 
 void TfrmKivora::PlayTrack(int i) { StartRow(i, 1); }
 
+void TfrmKivora::PlaySingleSongList()
+{
+    // The list of one picked song replays it whatever the repeat mode.
+    LayoutAlbumArt();
+    CurrentTrack = 0;
+    SetScreenMode(2);
+    PlayTrack(0);
+}
+
 void TfrmKivora::PlayNextTrack()
 {
-    if (ListView1->topLevelItemCount() == 0)
+    if (ListView1.Count() == 0)
         return;
     CurrentTrack = music::StepTrack(CurrentTrack, LastTrack, RepeatMode, 1);
     StartRow(CurrentTrack, 1);
@@ -106,7 +114,7 @@ void TfrmKivora::PlayNextTrack()
 
 void TfrmKivora::PlayPreviousTrack()
 {
-    if (ListView1->topLevelItemCount() == 0)
+    if (ListView1.Count() == 0)
         return;
     CurrentTrack = music::StepTrack(CurrentTrack, LastTrack, RepeatMode, -1);
     StartRow(CurrentTrack, -1);
@@ -114,7 +122,7 @@ void TfrmKivora::PlayPreviousTrack()
 
 bool TfrmKivora::StartRow(int i, int step)
 {
-    const int rows = ListView1->topLevelItemCount();
+    const int rows = ListView1.Count();
     if (rows == 0)
         return false;
     StopMusicOutputAndWait();
@@ -146,19 +154,20 @@ bool TfrmKivora::StartRow(int i, int step)
 
 bool TfrmKivora::OpenTrack(int i)
 {
-    const QTreeWidgetItem* item = ListView1->topLevelItem(i);
-    if (!item)
+    if (i < 0 || i >= ListView1.Count())
         return false;
-    const QString path = item->text(0);
-    const QString name = item->text(2);
+    const TPlayListRow& row = ListView1.Row(i);
+    const QString& path = row.Path;
+    const QString& name = row.Name;
     DXAudioOut1->SetInput(nullptr);
 
+    const music::TrackInput kind = music::InputFor(row.Ext);
     audio::TAuFileIn* input = nullptr;
-    switch (music::InputFor(item->text(3))) {
+    switch (kind) {
     case music::TrackInput::None: return false;
     case music::TrackInput::Mp3:
     case music::TrackInput::WindowsMedia: {
-        const bool mp3 = music::InputFor(item->text(3)) == music::TrackInput::Mp3;
+        const bool mp3 = kind == music::TrackInput::Mp3;
         audio::TWMIn* in = mp3 ? MP3In1.get() : WMIn1.get();
         in->SetFileName(path);
         if (!OpensAsAudio(*in))

@@ -59,6 +59,17 @@ QString InnerText(const QString& start, const QString& end, const QString& sourc
     return {};
 }
 
+QString Trim(const QString& source)
+{
+    qsizetype from = 0;
+    qsizetype to = source.size();
+    while (from < to && source.at(from).unicode() <= 32)
+        ++from;
+    while (to > from && source.at(to - 1).unicode() <= 32)
+        --to;
+    return source.mid(from, to - from);
+}
+
 QString WrapTag(const QString& value, const QString& name)
 {
     return QLatin1Char('<') + name + QLatin1Char('>') + value + QStringLiteral("</") + name + QLatin1Char('>');

@@ -22,6 +22,10 @@ QString TextBetween(const QString& source, const QString& start, const QString& 
 // source, when both occur and the start comes first; empty otherwise.
 QString InnerText(const QString& start, const QString& end, const QString& source);
 
+// Without the characters of code 32 or less (spaces, tabs, line ends and
+// other control characters) at both ends.
+QString Trim(const QString& source);
+
 // "<name>" + value + "</name>".
 QString WrapTag(const QString& value, const QString& name);
 

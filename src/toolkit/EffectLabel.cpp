@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 
 namespace toolkit {
 
@@ -100,11 +101,35 @@ void TsLabelFX::SetHandCursor(bool on)
         unsetCursor();
 }
 
+namespace {
+
+// A caption breaks its line at a carriage return, a line feed or both, as
+// messages that name a folder on a line of its own expect.
+QString LinesOf(const QString& caption)
+{
+    if (!caption.contains(QLatin1Char('\r')))
+        return caption;
+    QString text = caption;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
 QSize TsLabelFX::TextExtent() const
 {
     const QFontMetrics fm(font());
-    const int width = caption_.isEmpty() ? 0 : fm.horizontalAdvance(caption_);
-    return { width + shadowOffset_ + 2 * glowRadius_, fm.height() + shadowOffset_ + 2 * glowRadius_ };
+    const QString text = LinesOf(caption_);
+    QSize size(text.isEmpty() ? 0 : fm.horizontalAdvance(text), fm.height());
+    if (text.contains(QLatin1Char('\n'))) {
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        int widest = 0;
+        for (const QString& line : lines)
+            widest = qMax(widest, fm.horizontalAdvance(line));
+        size = QSize(widest, fm.height() + fm.lineSpacing() * int(lines.size() - 1));
+    }
+    return { size.width() + shadowOffset_ + 2 * glowRadius_, size.height() + shadowOffset_ + 2 * glowRadius_ };
 }
 
 void TsLabelFX::Resize()
@@ -131,13 +156,18 @@ void TsLabelFX::paintEvent(QPaintEvent*)
     p.setFont(font());
     const QRect area = rect().adjusted(glowRadius_, glowRadius_, -shadowOffset_ - glowRadius_,
                                        -shadowOffset_ - glowRadius_);
-    const int flags = static_cast<int>(alignment_) | Qt::TextSingleLine;
+    const QString text = LinesOf(caption_);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const int flags = static_cast<int>(alignment_) | (lines.size() > 1 ? 0 : Qt::TextSingleLine);
     if (glowRadius_ > 0) {
         // The letters' outline, widened: a soft outer ring and a firmer inner one.
         const QFontMetrics fm(font());
-        const QRect box = fm.boundingRect(area, flags, caption_);
         QPainterPath path;
-        path.addText(QPointF(box.left(), box.top() + fm.ascent()), font(), caption_);
+        for (int i = 0; i < lines.size(); ++i) {
+            const QRect lineArea = area.adjusted(0, i * fm.lineSpacing(), 0, 0);
+            const QRect box = fm.boundingRect(lineArea, static_cast<int>(alignment_) | Qt::TextSingleLine, lines[i]);
+            path.addText(QPointF(box.left(), box.top() + fm.ascent()), font(), lines[i]);
+        }
         p.setRenderHint(QPainter::Antialiasing);
         p.setBrush(Qt::NoBrush);
         QColor outer = shadowColor_;
@@ -153,12 +183,12 @@ void TsLabelFX::paintEvent(QPaintEvent*)
         halo.setAlpha(shadowColor_.alpha() / 3);
         p.setPen(halo);
         for (const QPoint d : { QPoint(1, 0), QPoint(0, 1), QPoint(-1, 0), QPoint(0, -1) })
-            p.drawText(area.translated(QPoint(shadowOffset_, shadowOffset_) + d), flags, caption_);
+            p.drawText(area.translated(QPoint(shadowOffset_, shadowOffset_) + d), flags, text);
         p.setPen(shadowColor_);
-        p.drawText(area.translated(shadowOffset_, shadowOffset_), flags, caption_);
+        p.drawText(area.translated(shadowOffset_, shadowOffset_), flags, text);
     }
     p.setPen(textColor_);
-    p.drawText(area, flags, caption_);
+    p.drawText(area, flags, text);
 }
 
 void TsLabelFX::mousePressEvent(QMouseEvent* e)

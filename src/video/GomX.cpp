@@ -38,6 +38,8 @@ TfrmGomX::TfrmGomX(QWidget* parent) : Form(parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
+    // Watched from the sofa: no mouse pointer over the picture.
+    setCursor(Qt::BlankCursor);
 
     GomX1 = new TGomX(this);
     GomX1->setFocusPolicy(Qt::NoFocus);
@@ -199,6 +201,7 @@ void TfrmGomX::closeEvent(QCloseEvent* e)
 {
     // Closed by the window manager: the video must not play on unseen.
     StopAndEmpty();
+    setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized));
     Form::closeEvent(e);
 }
 

@@ -77,7 +77,7 @@ TGomX::TGomX(QWidget* parent) : QWidget(parent)
     notice_->setWordWrap(true);
     notice_->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font = notice_->font();
-    font.setPointSize(28);
+    font.setPointSize(36);
     font.setBold(true);
     notice_->setFont(font);
     notice_->hide();
@@ -128,8 +128,15 @@ bool TGomX::Prepare()
         // The window handles every key itself.
         { "input-default-bindings", "no" },
         { "input-vo-keyboard", "no" },
+        // Of mpv's scripts only its on-screen controller: no helpers for web
+        // addresses, statistics or console, and nothing from the user's folder.
         { "osc", "yes" },
-        { "script-opts", "osc-visibility=never" },
+        { "ytdl", "no" },
+        { "load-stats-overlay", "no" },
+        { "load-osd-console", "no" },
+        { "load-auto-profiles", "no" },
+        { "load-scripts", "no" },
+        { "script-opts", "osc-visibility=never,osc-scalewindowed=1.25,osc-scalefullscreen=1.25" },
         // Subtitles are only the ones the window names.
         { "sub-auto", "no" },
         { "osd-level", "1" },
@@ -181,10 +188,14 @@ void TGomX::ApplyUiMode()
         return;
     const char* visibility = uiMode_ == NormalMode ? "always" : "never";
     // The option covers a controller script that is still starting; the
-    // message reaches one that runs.
-    const QByteArray opts = QByteArray("osc-visibility=") + visibility;
+    // message reaches one that runs. The controls are drawn larger than
+    // mpv's default, for reading from the sofa.
+    const QByteArray opts = QByteArray("osc-visibility=") + visibility + ",osc-scalewindowed=1.25,osc-scalefullscreen=1.25";
     mpvlib::mpv_set_property_string(Player(), "script-opts", opts.constData());
     Command({ "script-message", "osc-visibility", visibility, "no_osd" });
+    // Subtitles move up above the controls while they show (a percentage of
+    // the picture's height; 100 is the bottom).
+    mpvlib::mpv_set_property_string(Player(), "sub-pos", uiMode_ == NormalMode ? "90" : "100");
 }
 
 void TGomX::PlayerPlay()
@@ -300,7 +311,9 @@ void TGomX::AddSubtitle()
         return;
     mpvlib::mpv_set_property_string(Player(), "sub-codepage", info->CodePage);
     const QByteArray path = PlayerPath(subUrl_);
-    Command({ "sub-add", path.constData(), "select" });
+    // mpv reads the whole file while it adds it; the UI must not wait for that.
+    const char* args[] = { "sub-add", path.constData(), "select", nullptr };
+    mpvlib::mpv_command_async(Player(), 0, args);
 }
 
 void TGomX::ApplyPlatformVolume()

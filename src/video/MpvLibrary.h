@@ -13,7 +13,7 @@
 #define KIVORA_MPV_FUNCTIONS(X) \
     X(mpv_create) X(mpv_initialize) X(mpv_terminate_destroy) X(mpv_set_option_string) \
     X(mpv_set_property) X(mpv_set_property_string) X(mpv_get_property) X(mpv_get_property_string) \
-    X(mpv_free) X(mpv_command) X(mpv_wait_event) X(mpv_set_wakeup_callback) X(mpv_error_string) \
+    X(mpv_free) X(mpv_command) X(mpv_command_async) X(mpv_wait_event) X(mpv_set_wakeup_callback) X(mpv_error_string) \
     X(mpv_render_context_create) X(mpv_render_context_free) X(mpv_render_context_render) \
     X(mpv_render_context_set_update_callback) X(mpv_render_context_update) X(mpv_render_context_report_swap)
 

@@ -3,6 +3,7 @@
 #include "SilentWave.h"
 #include "settings/Settings.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -39,9 +41,12 @@ protected:
     // Copies a program into a folder of its own (its settings live beside
     // it) and starts it offscreen; returns once `ready` was said, with
     // everything said so far in said_.
-    QProcess* Start(const QString& program, const QStringList& args, const QByteArray& ready)
+    QProcess* Start(const QString& program, const QStringList& args, const QByteArray& ready,
+                    const std::function<void()>& prepare = {})
     {
         folder_ = std::make_unique<QTemporaryDir>();
+        if (prepare)
+            prepare();
         const QString binary = folder_->path() + "/kivora";
         EXPECT_TRUE(QFile::copy(program, binary));
         QFile::setPermissions(binary, QFile::permissions(binary) | QFile::ExeUser);
@@ -126,6 +131,35 @@ TEST_F(StopSignalTest, TheProgramEndsWithStatusZeroAndWritesItsSettings)
         ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << said_.constData();
         EXPECT_EQ(written.readAll(), loaded);
     }
+}
+
+TEST_F(StopSignalTest, AnOpenDialogDoesNotHoldTheEnd)
+{
+    // Settings that cannot be kept: a message says so at start and waits
+    // for the user, in a modal loop of its own.
+    QProcess* p = Start(QStringLiteral(KIVORA_BINARY), {}, "main screen shown", [this] {
+        ASSERT_TRUE(QDir().mkpath(SettingsPath()));
+    });
+    QThread::msleep(300);
+    ASSERT_EQ(p->state(), QProcess::Running);
+    const qint64 ms = Stop(p, SIGTERM);
+    ASSERT_GE(ms, 0) << said_.constData();
+    EXPECT_LT(ms, EndWithinMs);
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_FALSE(said_.contains("took too long")) << said_.constData();
+}
+
+TEST_F(StopSignalTest, ASaveThatFailsIsLoggedAndTheEndGoesOn)
+{
+    QProcess* p = Start(QStringLiteral(KIVORA_BINARY), {}, "main screen shown");
+    ASSERT_TRUE(QFile::setPermissions(SettingsPath(), QFile::ReadOwner));
+    const qint64 ms = Stop(p, SIGTERM);
+    ASSERT_GE(ms, 0) << said_.constData();
+    EXPECT_LT(ms, EndWithinMs);
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_TRUE(said_.contains("settings not saved")) << said_.constData();
 }
 
 TEST_F(StopSignalTest, APendingChangeIsSavedAndTheMusicStopsBeforeTheEnd)

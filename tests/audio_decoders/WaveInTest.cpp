@@ -4,6 +4,9 @@
 
 #include "audio/engine/AuException.h"
 #include "audio/engine/WaveIn.h"
+#include "audio/engine/wave/FloatSamples.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +249,41 @@ TEST(WaveFormats, FloatSamplesBecome32BitIntegers)
     }
 }
 
+TEST(WaveFormats, BlockConversionOfFloatsMatchesTheSampleRule)
+{
+    // Limits, their neighbours, values whose scaling lands on or near an
+    // integer, and a spread of others, in runs of every length so that both
+    // the blocks and the tail are taken.
+    std::vector<double> values = {1.0, -1.0, std::nextafter(1.0, 0.0), std::nextafter(-1.0, 0.0), 0.0, -0.0,
+                                  1e-300, -1e-300, 1.0 / 2147483647.0, -1.0 / 2147483647.0, 0.5, -0.5,
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(), 3e38, -3e38, 1e-40, -1e-40};
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 200; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        values.push_back((static_cast<double>(seed) / 4294967296.0) * 2.5 - 1.25);
+    }
+    for (const bool float32 : {true, false}) {
+        for (std::size_t count = 0; count <= 9; ++count) {
+            for (std::size_t start = 0; start + count <= values.size(); start += 7) {
+                SCOPED_TRACE(testing::Message() << (float32 ? "32" : "64") << "-bit, " << count << " from " << start);
+                const std::vector<double> run(values.begin() + start, values.begin() + start + count);
+                const std::vector<float> runFloats(run.begin(), run.end());
+                QByteArray bytes = float32 ? FloatBytes(runFloats) : DoubleBytes(run);
+                const int size = wave::ConvertFloatSamples(reinterpret_cast<std::uint8_t*>(bytes.data()),
+                                                           static_cast<int>(bytes.size()), float32);
+                ASSERT_EQ(size, static_cast<int>(count * 4));
+                for (std::size_t i = 0; i < count; ++i) {
+                    std::int32_t v;
+                    std::memcpy(&v, bytes.constData() + 4 * i, 4);
+                    const double x = float32 ? double(runFloats[i]) : run[i];
+                    ASSERT_EQ(v, wave::FloatToInt32(x)) << "value " << x;
+                }
+            }
+        }
+    }
+}
+
 TEST(WaveFormats, ExtensiblePcmPlaysAsPcm)
 {
     const QByteArray subPcm = Le16(24) + Le32(3) + Le32(1) + QByteArray::fromHex("00001000800000aa00389b71");
@@ -256,22 +294,28 @@ TEST(WaveFormats, ExtensiblePcmPlaysAsPcm)
     EXPECT_EQ(ReadAll(*o.In), data);
 }
 
-TEST(WaveFormats, MpegLayer3DataIsConvertedToPcmInMemory)
+TEST(WaveFormats, MpegLayer3DataIsDecodedToPcmAsItPlays)
 {
     const QString path = Encode("mp3_in.wav", 2, 44100, 1.0, {"-c:a", "libmp3lame", "-b:a", "128k", "-f", "wav"});
     ASSERT_FALSE(path.isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const qsizetype dataOffset = file.readAll().indexOf("data") + 8;
     TWaveIn in;
     in.SetFileName(path);
     in.OpenFile();
     EXPECT_TRUE(in.Playable);
     EXPECT_EQ(in.FormatKind, wave::kConverted);
-    ASSERT_NE(in.ConvertedStream, nullptr);
-    EXPECT_EQ(in.DataOffset, 44);
+    ASSERT_NE(in.MpegDecoder, nullptr);
+    EXPECT_EQ(in.DataOffset, dataOffset);
     EXPECT_EQ(in.BitsPerSample(), 16u);
     EXPECT_EQ(in.Channels(), 2u);
     EXPECT_EQ(in.SampleRate(), 44100u);
+    const std::int64_t totalBytes = in.TotalBytes;
     const QByteArray pcm = ReadAll(in);
-    EXPECT_EQ(in.ConvertedStream, nullptr); // released with the read cycle
+    EXPECT_EQ(in.MpegDecoder, nullptr); // released with the read cycle
+    // The length is known before playing, to the frame.
+    EXPECT_EQ(totalBytes, pcm.size());
     // One second of audio plus at most the decoder's delay and padding frames.
     EXPECT_GE(pcm.size(), 44100 * 4);
     EXPECT_LE(pcm.size(), (44100 + 3 * 1152) * 4);
@@ -283,7 +327,7 @@ TEST(WaveFormats, MpegDataThatDoesNotDecodeIsNotPlayable)
     const QByteArray mp3Fmt = FormatChunk(85, 2, 44100, 1, 0, QByteArray(12, '\0'));
     Opened o = Open(RiffWave({{"fmt ", mp3Fmt}, {"fact", Le32(1000)}, {"data", QByteArray(5000, '\x11')}}));
     EXPECT_FALSE(o.In->Playable);
-    EXPECT_EQ(o.In->ConvertedStream, nullptr);
+    EXPECT_EQ(o.In->MpegDecoder, nullptr);
     EXPECT_EQ(ReadAll(*o.In), QByteArray());
 }
 

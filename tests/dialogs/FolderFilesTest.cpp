@@ -9,7 +9,9 @@
 #include "platform/VirtualKeys.h"
 #include "text/CodePage.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QListView>
@@ -268,6 +270,10 @@ TEST_F(FolderFilesTest, MovingKeysStopAtTheEnds)
             Press({ s.key });
             EXPECT_EQ(form_.SelectedRow(), s.expected) << s.key;
         }
+        // A key from the keyboard reaches the list too: it moves one row, not two.
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(form_.ListView1, &down);
+        EXPECT_EQ(form_.SelectedRow(), 1);
     });
 }
 
@@ -453,8 +459,8 @@ TEST(FolderFilesLayoutTest, MarginsTitleAndHints)
     l.esc = { 50, 30 };
     l.escDescript = { 50, 30 };
     l.empty = { 300, 50 };
-    const auto g = dialogs::LayoutFolderFiles({ 1920, 1080 }, l);
-    EXPECT_EQ(g.list, QRect(100, 130, 1720, 850));
+    const auto g = dialogs::LayoutFolderFiles({ 1920, 1080 }, l, 66);
+    EXPECT_EQ(g.list, QRect(100, 130, 1720, 792)); // 12 whole rows of the 850 pixels
     EXPECT_EQ(g.title, QPoint(760, 48));
     EXPECT_EQ(g.enter, QPoint(100, 1014));
     EXPECT_EQ(g.enterDescript, QPoint(200, 1014));
@@ -463,6 +469,9 @@ TEST(FolderFilesLayoutTest, MarginsTitleAndHints)
     EXPECT_EQ(g.escDescript, QPoint(1770, 1014));
     EXPECT_EQ(g.esc, QPoint(1700, 1014));
     EXPECT_EQ(g.empty, QPoint(810, 515));
+
+    EXPECT_EQ(dialogs::LayoutFolderFiles({ 1920, 1080 }, l, 85).list.height(), 850); // exactly ten rows
+    EXPECT_EQ(dialogs::LayoutFolderFiles({ 800, 200 }, l, 60).list.height(), 0);     // no room at all
 }
 
 } // namespace

@@ -23,7 +23,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
-#include <QTreeWidget>
 
 #include <stdexcept>
 
@@ -460,12 +459,13 @@ TEST_F(MusicPlayerTest, BackgroundFolderChangesWithEverySong)
     script.Run({}, [this] { screen_->StartMusic(); });
     EXPECT_TRUE(script.Unexpected().empty());
     EXPECT_EQ(BackgroundCount, 2);
-    // With two images only the second is ever drawn.
+    // With two images only the second row of the list is ever drawn.
+    const bool secondIsBlue = screen_->ListViewBackground.Row(1).Path.endsWith("b.jpg");
     for (int i = 0; i < 3; ++i) {
         Key(vk::Right);
         const QColor shown = screen_->imgBack->Picture().pixelColor(32, 18);
-        EXPECT_GT(shown.blue(), 200);
-        EXPECT_LT(shown.green(), 60);
+        EXPECT_EQ(shown.blue() > 200, secondIsBlue);
+        EXPECT_EQ(shown.green() > 200, !secondIsBlue);
         EXPECT_TRUE(screen_->imgMusic->isHidden());
     }
 }
@@ -475,7 +475,7 @@ TEST_F(MusicPlayerTest, APickedSongRepeatsInEveryMode)
     for (int mode : { 1, 2, 3 }) {
         Open(songs_->path(), mode);
         RepeatMode = mode;
-        screen_->StartSingleSong(songs_->path() + "/2.wav");
+        screen_->OpenPickedFile(songs_->path() + "/2.wav", ".wav");
         EXPECT_EQ(ScreenMode, 2);
         EXPECT_EQ(LastTrack, 0);
         EXPECT_EQ(PlayUntil(2), (std::vector<int> { 1000, 1000 })) << "mode " << mode;
@@ -495,13 +495,13 @@ TEST_F(MusicPlayerTest, ScanFolderTakesAudioFilesOfTheFolderOnly)
         screen_->ScanFolder(folder, 2);
         EXPECT_EQ(LastTrack, 2);
         EXPECT_EQ(CurrentTrack, -1);
-        ASSERT_EQ(screen_->ListView1->topLevelItemCount(), 3);
+        ASSERT_EQ(screen_->ListView1.Count(), 3);
         const QStringList expected[] = { { dir.path() + "/a.mp3", dir.path() + "/", "a.mp3", "mp3" },
                                          { dir.path() + "/B.WMA", dir.path() + "/", "B.WMA", "wma" },
                                          { dir.path() + "/x.MP3X", dir.path() + "/", "x.MP3X", "mp3x" } };
         for (int row = 0; row < 3; ++row) {
-            const QTreeWidgetItem* item = screen_->ListView1->topLevelItem(row);
-            EXPECT_EQ((QStringList { item->text(0), item->text(1), item->text(2), item->text(3) }), expected[row]);
+            const TPlayListRow& r = screen_->ListView1.Row(row);
+            EXPECT_EQ((QStringList { r.Path, r.Folder, r.Name, r.Ext }), expected[row]);
         }
     }
     std::string said;
@@ -509,7 +509,7 @@ TEST_F(MusicPlayerTest, ScanFolderTakesAudioFilesOfTheFolderOnly)
     EXPECT_EQ(script.Run({ Message(&said) }, [&] { screen_->ScanFolder(dir.path() + "/missing", 2); }), 1);
     EXPECT_EQ(said, "내용이 비어 있거나 찾을 수 없는 폴더입니다!");
     EXPECT_EQ(LastTrack, -1);
-    EXPECT_EQ(screen_->ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(screen_->ListView1.Count(), 0);
 }
 
 TEST_F(MusicPlayerTest, ScanBackgroundFolder)
@@ -568,7 +568,7 @@ TEST_F(MusicPlayerTest, PickedFilesByKind)
     EXPECT_EQ(ScreenMode, 2);
     EXPECT_EQ(LastTrack, 0);
     EXPECT_EQ(NowPlaying, "2.wav");
-    EXPECT_EQ(screen_->ListView1->topLevelItem(0)->text(1), QString());
+    EXPECT_EQ(screen_->ListView1.Row(0).Folder, QString());
     EXPECT_EQ(PlayUntil(2), (std::vector<int> { 1000, 1000 }));
     frmTouchFolderFiles = nullptr;
 }

@@ -176,6 +176,38 @@ TEST_F(HttpClientTest, ServerThatNeverAnswersTimesOutWhileTimersKeepRunning)
     }
 }
 
+TEST_F(HttpClientTest, AbortEndsEveryWaitingRequestAtOnce)
+{
+    // A request waits; a timer in its loop starts a second one on the same
+    // client, and a later timer aborts: both return at once, the inner first.
+    HttpClient client;
+    HttpResponse inner;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(100, [&] {
+        EXPECT_EQ(client.Waiting(), 1);
+        inner = client.Get(server_.Url(QStringLiteral("/trickle")));
+    });
+    QTimer::singleShot(400, [&] {
+        EXPECT_EQ(client.Waiting(), 2);
+        client.Abort();
+    });
+    const HttpResponse outer = client.Get(server_.Url(QStringLiteral("/hold")));
+    EXPECT_LT(clock.elapsed(), 3000);
+    for (const HttpResponse* r : std::initializer_list<const HttpResponse*> { &outer, &inner }) {
+        EXPECT_FALSE(r->Ok);
+        EXPECT_TRUE(r->Aborted);
+        EXPECT_FALSE(r->TimedOut);
+        EXPECT_FALSE(r->Error.isEmpty());
+    }
+    EXPECT_EQ(client.Waiting(), 0);
+    // The client works on afterwards, and an abort with nothing waiting does nothing.
+    client.Abort();
+    const HttpResponse after = client.Get(server_.Url(QStringLiteral("/feed")));
+    EXPECT_TRUE(after.Ok);
+    EXPECT_FALSE(after.Aborted);
+}
+
 namespace {
 
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+
+#include "platform/Drives.h"
 
 namespace {
 
@@ -151,7 +154,8 @@ TEST_F(MenuTest, AFailedSaveIsShownAndTheQuestionStillComes)
     auto script = Script();
     EXPECT_EQ(script.Run({ Message(&said), Answer(2) }, [&] { screen->ConfirmExit(); }), 2);
     EXPECT_EQ(said.rfind("설정을 저장할 수 없습니다!", 0), 0u) << said;
-    EXPECT_NE(said.find("read-only"), std::string::npos) << said;
+    EXPECT_NE(said.find(("\r" + SettingsPath() + "\r").toStdString()), std::string::npos) << said;
+    EXPECT_NE(said.find("읽기 전용"), std::string::npos) << said;
     EXPECT_NE(SavedSettings().AudioRepeatMode, 1);
     EXPECT_FALSE(screen->Ending());
     EXPECT_TRUE(script.Unexpected().empty());
@@ -169,6 +173,119 @@ TEST_F(MenuTest, SettingsThatCannotBeKeptAreNotMentionedAgainAtExit)
     EXPECT_EQ(script.Run({ Answer(2) }, [&] { screen->ConfirmExit(); }), 1);
     EXPECT_TRUE(script.Unexpected().empty()) << "no message before the question";
     EXPECT_TRUE(QFileInfo(SettingsPath()).isDir());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuTest, FolderRowsPickAFolderAndTakeItAtOnce)
+{
+    struct Case {
+        int row;
+        const char* title;
+        TShortText<250> TSettings::*field;
+        const char* message;
+    };
+    const Case cases[] = {
+        { 3, "비디오가  들어있는 폴더를 선택하세요", &TSettings::VideoFolder, "비디오 폴더를 바꿨습니다." },
+        { 4, "음악  들어있는 폴더를 선택하세요", &TSettings::AudioFolder, "음악 폴더를 바꿨습니다." },
+        { 5, "사진이  들어있는 폴더를 선택하세요", &TSettings::PhotoFolder, "사진 폴더를 바꿨습니다." },
+        { 6, "배경 이미지가  들어있는 폴더를 선택하세요", &TSettings::BackgroundImageFolder,
+          "배경 이미지 폴더를 바꿨습니다." },
+    };
+    const QString media = dir_.path() + "/미디어";
+    ASSERT_TRUE(QDir().mkpath(media + "/노래"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto screen = Create();
+        const QString before = (Settings.*(c.field)).Get();
+        std::string said;
+        auto script = Script();
+        // Cancelled: nothing changes, nothing is said.
+        EXPECT_EQ(script.Run({ MenuRow(c.row), { &browser_, {}, [this] { browser_.PressKey(27); } } },
+                             [&] { screen->FunctionMenu(); }),
+                  2);
+        EXPECT_EQ((Settings.*(c.field)).Get(), before);
+
+        const int answered = script.Run(
+            { MenuRow(c.row), Browse(media, QString::fromUtf8("[ 노래 ]"), [&] {
+                  EXPECT_EQ(FolderFiles.Title, QString::fromUtf8(c.title));
+                  EXPECT_EQ(FolderFiles.BrowseMode, 2);
+                  EXPECT_EQ(FolderFiles.FileFilter, 0);
+                  EXPECT_EQ(FolderFiles.AskBackground, 0);
+                  EXPECT_TRUE(FolderFiles.ShowFolders);
+                  EXPECT_EQ(FolderFiles.StartFolder, DriveRoot(dir_.path()));
+                  EXPECT_EQ(FolderFiles.Alpha, 200);
+              }),
+              Message(&said) },
+            [&] { screen->FunctionMenu(); });
+        EXPECT_EQ(answered, 3);
+        const QString chosen = media + "/노래/";
+        EXPECT_EQ((Settings.*(c.field)).Get(), chosen);
+        EXPECT_EQ(QString::fromStdString(said), QString::fromUtf8(c.message) + QChar(13) + chosen);
+        // Not saved until the exit question or a settings save.
+        EXPECT_EQ((SavedSettings().*(c.field)).Get(), before);
+        EXPECT_TRUE(script.Unexpected().empty());
+    }
+}
+
+TEST_F(MenuTest, BackgroundRowAsksAboutThePictureAndMakesItTheBackground)
+{
+    const QString pics = dir_.path() + "/그림";
+    ASSERT_TRUE(QDir().mkpath(pics));
+    ASSERT_TRUE(QDir().mkpath(dir_.path() + "/USER"));
+    QImage img(320, 200, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(pics + "/바다.jpg", "JPEG"));
+    const QString old = pics + "/old.jpg";
+    ASSERT_TRUE(img.save(old, "JPEG"));
+    auto screen = Create([&](TSettings& s) { s.BackgroundImageFile.Set(old); });
+    EXPECT_EQ(LastBackgroundFolder, pics + "/");
+
+    auto script = Script();
+    const int answered = script.Run(
+        { MenuRow(1), Browse(pics, QString::fromUtf8("바다.jpg"), [&] {
+              EXPECT_EQ(FolderFiles.Title, QString::fromUtf8("JPG 이미지 파일을 선택하세요"));
+              EXPECT_EQ(FolderFiles.BrowseMode, 1);
+              EXPECT_EQ(FolderFiles.FileFilter, 3);
+              EXPECT_EQ(FolderFiles.AskBackground, 1);
+              EXPECT_EQ(FolderFiles.StartFolder, pics + "/");
+              EXPECT_EQ(FolderFiles.CurrentFile, old);
+              EXPECT_EQ(FolderFiles.Alpha, 180);
+              EXPECT_EQ(FolderFiles.MonitorWidth, 1920);
+          }),
+          Answer(1) },
+        [&] { screen->FunctionMenu(); });
+    EXPECT_EQ(answered, 3);
+    EXPECT_EQ(Settings.BackgroundImageFile.Get(), pics + "/바다.jpg");
+    EXPECT_TRUE(QFileInfo::exists(dir_.path() + "/USER/background.jpg"));
+    EXPECT_EQ(screen->imgBack->Picture().size(), QSize(320, 200));
+    EXPECT_TRUE(script.Unexpected().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuTest, DirectFindRowOpensTheBrowserForAnyFile)
+{
+    auto screen = Create();
+    auto script = Script();
+    QString title;
+    int filter = -1;
+    EXPECT_EQ(script.Run({ MenuRow(6), { &browser_, [&] {
+                                            title = FolderFiles.Title;
+                                            filter = FolderFiles.FileFilter;
+                                        },
+                                         [this] { browser_.PressKey(27); } } },
+                         [&] { screen->MainMenu(); }),
+              2);
+    EXPECT_EQ(title, QString::fromUtf8("미디어 파일을 선택하세요"));
+    EXPECT_EQ(filter, 0);
+    EXPECT_EQ(LastMenuChoice, 6);
+    EXPECT_EQ(ScreenMode, 0);
+    EXPECT_TRUE(script.Unexpected().empty());
 }
 
 } // namespace

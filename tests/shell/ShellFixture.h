@@ -1,6 +1,7 @@
 #pragma once
 // A main screen with the dialogs it opens, and a script that answers those
 // dialogs as they appear.
+#include "dialogs/touch_FolderFiles.h"
 #include "dialogs/touch_Message.h"
 #include "dialogs/touch_MultiOptions.h"
 #include "dialogs/touch_TwoOptions.h"
@@ -10,11 +11,13 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,15 +32,25 @@ struct Expected {
 // Answers the expected dialogs in order while `run` executes. Returns the
 // forms that showed beyond the script (each closed with Escape), so a test
 // sees a dialog that should not have come.
-class DialogScript {
+class DialogScript : public QObject {
 public:
-    explicit DialogScript(std::vector<toolkit::Form*> watched) : watched_(std::move(watched)) {}
+    explicit DialogScript(std::vector<toolkit::Form*> watched) : watched_(std::move(watched))
+    {
+        for (toolkit::Form* f : watched_)
+            f->installEventFilter(this);
+    }
+    ~DialogScript() override
+    {
+        for (toolkit::Form* f : watched_)
+            f->removeEventFilter(this);
+    }
 
     // Runs `run`; returns how many of the expected dialogs were answered.
     int Run(std::vector<Expected> expected, const std::function<void()>& run)
     {
         expected_ = std::move(expected);
         next_ = 0;
+        answered_.clear();
         unexpected_.clear();
         QTimer poll;
         poll.setInterval(5);
@@ -58,21 +71,34 @@ public:
 
     const std::vector<toolkit::Form*>& Unexpected() const { return unexpected_; }
 
+protected:
+    // A form shows anew once it has been hidden, however soon it comes back.
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide)
+            answered_.erase(static_cast<toolkit::Form*>(watched));
+        return false;
+    }
+
 private:
     void Poll()
     {
         for (toolkit::Form* f : watched_) {
-            if (!f->IsShowingModal() || !f->isVisible())
+            if (!f->IsShowingModal() || !f->isVisible() || answered_.count(f))
                 continue;
+            answered_.insert(f);
+            std::function<void()> answer = [f] { f->PressKey(27); };
             if (next_ < expected_.size() && expected_[next_].form == f) {
                 Expected& e = expected_[next_++];
                 if (e.look)
                     e.look();
-                e.answer();
+                answer = e.answer;
             } else {
                 unexpected_.push_back(f);
-                f->PressKey(27);
             }
+            // Outside this timer's call: the answer may open a dialog of its
+            // own, which the next polls must be able to see.
+            QTimer::singleShot(0, f, answer);
             return;
         }
     }
@@ -81,6 +107,7 @@ private:
     std::vector<Expected> expected_;
     size_t next_ = 0;
     std::vector<toolkit::Form*> unexpected_;
+    std::set<toolkit::Form*> answered_;
 };
 
 class ShellFixture : public ::testing::Test {
@@ -91,12 +118,14 @@ protected:
         frmMultiOptions = &menu_;
         frm2Options = &question_;
         frmTouchMsg = &message_;
+        frmTouchFolderFiles = &browser_;
     }
     void TearDown() override
     {
         frmMultiOptions = nullptr;
         frm2Options = nullptr;
         frmTouchMsg = nullptr;
+        frmTouchFolderFiles = nullptr;
         MonitorTable[2] = {};
     }
 
@@ -155,10 +184,24 @@ protected:
         return { &message_, [said] { *said = TouchMsg.Message.toStdString(); }, [this] { message_.PressKey(13); } };
     }
 
-    DialogScript Script() { return DialogScript({ &menu_, &question_, &message_ }); }
+    // The browser lists `folder` and chooses the row showing `row` with Enter.
+    Expected Browse(const QString& folder, const QString& row, std::function<void()> look = {})
+    {
+        return { &browser_, std::move(look), [this, folder, row] {
+                    browser_.ListFolder(folder);
+                    const auto& rows = browser_.Rows();
+                    for (size_t i = 0; i < rows.size(); ++i)
+                        if (rows[i].Text == row)
+                            browser_.SelectRow(int(i));
+                    browser_.PressKey(13);
+                } };
+    }
+
+    DialogScript Script() { return DialogScript({ &menu_, &question_, &message_, &browser_ }); }
 
     QTemporaryDir dir_;
     TfrmMultiOptions menu_;
     Tfrm2Options question_;
     TfrmTouchMsg message_;
+    TfrmTouchFolderFiles browser_;
 };

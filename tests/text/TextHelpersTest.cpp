@@ -62,6 +62,15 @@ TEST(Markup, TextBetweenAndInnerText)
     EXPECT_EQ(WrapTag(QString(), U("b")), U("<b></b>"));
 }
 
+TEST(Markup, TrimTakesEveryControlCharacterButNothingElse)
+{
+    EXPECT_EQ(Trim(U(" \t\r\n 55%\r\n")), U("55%"));
+    EXPECT_EQ(Trim(QString::fromUtf16(u"\x01\x1f a b\x7f")), QString::fromUtf16(u"a b\x7f"));
+    // A no-break space and an ideographic space are text here, not blanks.
+    EXPECT_EQ(Trim(QString::fromUtf16(u"\u00a0\u3000x ")), QString::fromUtf16(u"\u00a0\u3000x"));
+    EXPECT_EQ(Trim(U(" \t ")), QString());
+}
+
 TEST(Markup, LastPos)
 {
     struct Case {

@@ -3,6 +3,8 @@
 #include "toolkit/Form.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -95,6 +97,38 @@ TEST(EffectLabel, SizesItselfToItsText)
     label.resize(500, 80);
     label.SetCaption(QStringLiteral("x"));
     EXPECT_EQ(label.size(), QSize(500, 80));
+}
+
+TEST(EffectLabel, ACarriageReturnStartsANewLine)
+{
+    toolkit::TsLabelFX label;
+    label.SetPixelSize(30);
+    const QFontMetrics fm(label.font());
+    const QString folder = QString::fromUtf8("/home/나리온/음악/가요 모음/");
+    for (const char* br : { "\r", "\r\n", "\n" }) {
+        SCOPED_TRACE(br);
+        label.SetCaption(QString::fromUtf8("음악 폴더를 바꿨습니다.") + QLatin1String(br) + folder);
+        toolkit::TsLabelFX first, second;
+        first.SetPixelSize(30);
+        second.SetPixelSize(30);
+        first.SetCaption(QString::fromUtf8("음악 폴더를 바꿨습니다."));
+        second.SetCaption(folder);
+        EXPECT_EQ(label.width(), std::max(first.width(), second.width()));
+        EXPECT_EQ(label.height(), first.height() + fm.lineSpacing());
+        // Both lines are painted, the second below the first.
+        QImage img(label.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        label.render(&img);
+        const auto inked = [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (qAlpha(img.pixel(x, y)) > 0)
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(inked(0, fm.height()));
+        EXPECT_TRUE(inked(fm.lineSpacing() + fm.height() / 4, label.height()));
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -30,10 +31,15 @@ void Spin()
 
 } // namespace
 
-QString MakeVideo(double seconds, int width, int height, int fps)
+QString MakeVideo(double seconds, int width, int height, int fps, const QString& picture)
 {
     static QMap<QString, QString> made;
-    const QString key = QStringLiteral("%1_%2x%3_%4").arg(seconds).arg(width).arg(height).arg(fps);
+    const QString key = QStringLiteral("%1_%2x%3_%4_%5")
+                            .arg(seconds)
+                            .arg(width)
+                            .arg(height)
+                            .arg(fps)
+                            .arg(QString(picture).replace(QRegularExpression("[^a-z0-9]"), "_"));
     if (made.contains(key))
         return made[key];
     const QString path = Store().path() + "/video_" + key + ".avi";
@@ -41,7 +47,11 @@ QString MakeVideo(double seconds, int width, int height, int fps)
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  { "-v", "error", "-y", "-f", "lavfi", "-i",
-                   QStringLiteral("testsrc=size=%1x%2:rate=%3:duration=%4").arg(width).arg(height).arg(fps).arg(duration),
+                   QStringLiteral("%5%6size=%1x%2:rate=%3:duration=%4")
+                       .arg(width)
+                       .arg(height)
+                       .arg(fps)
+                       .arg(duration, picture, picture.contains('=') ? ":" : "="),
                    "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=22050:duration=%1").arg(duration),
                    "-c:v", "mpeg4", "-q:v", "6", "-g", QString::number(fps), "-c:a", "mp2", "-b:a", "64k",
                    "-shortest", path });

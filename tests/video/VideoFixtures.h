@@ -12,7 +12,9 @@ namespace videofixtures {
 
 // A test picture with a tone; mpeg4 video and MP2 sound in AVI. The same
 // arguments give the same file, encoded once per run.
-QString MakeVideo(double seconds, int width = 160, int height = 120, int fps = 10);
+// picture: a lavfi source name ("testsrc", "color=c=blue").
+QString MakeVideo(double seconds, int width = 160, int height = 120, int fps = 10,
+                  const QString& picture = QStringLiteral("testsrc"));
 
 // A two-line SAMI file: `text` from startMs to endMs, then a blank.
 QByteArray SamiText(const QString& text, int startMs, int endMs);

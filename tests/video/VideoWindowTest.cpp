@@ -147,11 +147,13 @@ TEST_F(VideoWindowTest, KeysDriveThePlayer)
         window_->PressKey(vk::Return);
         EXPECT_EQ(gomx.UiMode(), TGomX::NormalMode);
         EXPECT_EQ(gomx.EnableContextMenu(), 1);
-        EXPECT_EQ(gomx.PropertyText("script-opts"), "osc-visibility=always");
+        EXPECT_TRUE(gomx.PropertyText("script-opts").contains("osc-visibility=always"));
+        EXPECT_EQ(gomx.PropertyText("sub-pos"), "90"); // subtitles above the controls
         window_->PressKey(vk::Return);
         EXPECT_EQ(gomx.UiMode(), TGomX::NudeMode);
         EXPECT_EQ(gomx.EnableContextMenu(), 0);
-        EXPECT_EQ(gomx.PropertyText("script-opts"), "osc-visibility=never");
+        EXPECT_TRUE(gomx.PropertyText("script-opts").contains("osc-visibility=never"));
+        EXPECT_EQ(gomx.PropertyText("sub-pos"), "100");
         EXPECT_EQ(VideoUiState, 1);
 
         // Space pauses: mpv's pause follows and time stands still.
@@ -215,6 +217,18 @@ TEST_F(VideoWindowTest, TheEndOfTheVideoLeavesTheWindowOpen)
         EXPECT_TRUE(WaitFor([&] { return !gomx.EndReached() && gomx.Position() < 1.4; }, 3000));
         EXPECT_FALSE(gomx.IsPaused());
     }));
+}
+
+TEST_F(VideoWindowTest, ClosedByTheWindowManagerTheVideoStops)
+{
+    EXPECT_TRUE(Play(longVideo_, [&] {
+        ASSERT_TRUE(Started());
+        window_->close();
+    }));
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_TRUE(window_->GomX1->Url().isEmpty());
+    EXPECT_TRUE(window_->GomX1->IsStopped());
+    EXPECT_EQ(VideoPlaying, 0);
 }
 
 TEST_F(VideoWindowTest, VolumeKeysShowTheOverlayAndTheSoundFollows)
@@ -283,6 +297,8 @@ TEST_F(VideoWindowTest, BadFilesNeitherCrashNorHang)
         { "an empty file", "empty.mkv", {}, {}, false },
         { "a truncated video", "cut.avi", whole.left(whole.size() / 3), {}, true },
         { "50 MB of garbage as subtitle", "garbage.avi", whole, garbage, true },
+        { "a SAMI head before 7 MB of garbage", "noisy.avi", whole,
+          videofixtures::SamiText("x", 60000, 61000) + garbage.left(7 * 1024 * 1024), true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,6 @@
 #include "audio/engine/WaveIn.h"
 
 #include "audio/engine/AuException.h"
-#include "audio/engine/ffmpeg/MpegWaveConverter.h"
 #include "audio/engine/wave/FloatSamples.h"
 
 #include <algorithm>
@@ -37,22 +36,18 @@ void TWaveIn::ApplyHeader(const WaveHeader& h)
     position_ = h.DataOffset;
 }
 
-bool TWaveIn::ConvertMpegData(const WaveHeader& h)
+bool TWaveIn::OpenMpegData(const WaveHeader& h)
 {
-    QByteArray data(static_cast<qsizetype>(h.DataSize), '\0');
-    if (!source_->ReadExact(data.data(), data.size()))
+    MpegDecoder = std::make_unique<ffmpeg::MpegDataDecoder>(*source_, h.DataOffset, h.DataOffset + h.DataSize);
+    if (!MpegDecoder->Open()) {
+        MpegDecoder.reset();
         return false;
-    QByteArray image = ffmpeg::ConvertMpegToWaveImage(data);
-    if (image.isEmpty())
-        return false;
-    ConvertedStream = std::make_unique<base::MemoryStream>(std::move(image));
-    RealSource = source_;
-    RealSourceIsSupplied = HasSourceStream;
-    source_ = ConvertedStream.get();
-    const WaveHeader pcm = ParseWaveHeader(*source_);
-    ApplyHeader(pcm);
-    FormatKind = kConverted;
-    return pcm.Kind == kPcm && IsDecodable(pcm);
+    }
+    ChannelCount = static_cast<std::uint32_t>(MpegDecoder->Channels());
+    Rate = static_cast<std::uint32_t>(MpegDecoder->Rate());
+    SampleBits = 16;
+    TotalBytes = MpegDecoder->Frames() * ChannelCount * 2;
+    return true;
 }
 
 void TWaveIn::OpenFile()
@@ -85,10 +80,8 @@ void TWaveIn::OpenFile()
         TotalBytes = std::int64_t(ChannelCount) * std::max(FactSamples, 0) * 2;
         break;
     case kConverted:
-        if (!Playable || !ConvertMpegData(h)) {
+        if (!Playable || !OpenMpegData(h)) {
             Playable = false;
-            ConvertedStream.reset();
-            RealSource = nullptr;
             source_ = HasSourceStream ? SourceStream : nullptr;
             ownStream_.reset();
         }
@@ -116,9 +109,7 @@ void TWaveIn::CloseFile()
         return;
     if (HasSourceStream && SourceStream && Seekable)
         SourceStream->Seek(0, base::SeekOrigin::Begin);
-    ConvertedStream.reset();
-    RealSource = nullptr;
-    RealSourceIsSupplied = false;
+    MpegDecoder.reset();
     ownStream_.reset();
     source_ = nullptr;
     OpenCount = 0;
@@ -154,8 +145,11 @@ void TWaveIn::Refill()
     DecodeTail = 0;
     const int channels = static_cast<int>(ChannelCount);
     switch (FormatKind) {
-    case kPcm:
     case kConverted:
+        if (MpegDecoder)
+            DecodeTail = MpegDecoder->Read(DecodeBuffer.data(), kDecodeBufferSize / (channels * 2) * (channels * 2));
+        break;
+    case kPcm:
     case kExtensiblePcm: {
         const int frame = channels * static_cast<int>(SampleBits) / 8;
         const std::int64_t got = ReadSource(DecodeBuffer.data(), kDecodeBufferSize / frame * frame);

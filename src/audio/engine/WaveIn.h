@@ -1,6 +1,7 @@
 #pragma once
 #include "audio/engine/AuFileIn.h"
 #include "audio/engine/AuFileStream.h"
+#include "audio/engine/ffmpeg/MpegDataDecoder.h"
 #include "audio/engine/wave/AdpcmDecoders.h"
 #include "audio/engine/wave/WaveHeader.h"
 
@@ -12,7 +13,7 @@ namespace audio {
 
 // The wave file input: PCM, IMA and Microsoft ADPCM, IEEE float (handed out
 // as 32-bit integers), the extensible variants, and MPEG Layer-3 data that is
-// turned into PCM in memory before playing.
+// decoded to 16-bit PCM as it plays.
 class TWaveIn : public TAuFileIn {
 public:
     static constexpr int kDecodeBufferSize = 16384;
@@ -39,15 +40,13 @@ public:
     wave::MsCoefs Coefs {};
     std::array<wave::MsState, 2> MsChannels {}; // predictor, delta, sample 1 and 2 per channel
     std::int64_t DataOffset = 0;
-    // The PCM wave image that replaces an MPEG Layer-3 source while it plays.
-    std::unique_ptr<base::MemoryStream> ConvertedStream;
-    base::Stream* RealSource = nullptr;
-    bool RealSourceIsSupplied = false;
+    // Decodes MPEG Layer-3 data as it plays, while the file is open.
+    std::unique_ptr<ffmpeg::MpegDataDecoder> MpegDecoder;
     bool Float32 = false;
 
 private:
     void ApplyHeader(const wave::WaveHeader& header);
-    bool ConvertMpegData(const wave::WaveHeader& header);
+    bool OpenMpegData(const wave::WaveHeader& header);
     void Refill();
     std::int64_t ReadSource(void* to, std::int64_t count);
     void MoveSource(std::int64_t position);

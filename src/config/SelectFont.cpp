@@ -1,0 +1,138 @@
+#include "config/SelectFont.h"
+
+#include "config/ConfigValues.h"
+#include "config/WindowPlacement.h"
+#include "platform/VirtualKeys.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+bool FontSelected = false;
+QString FontSelName;
+QString FontSelSize;
+TfrmSelectFont* frmSelectFont = nullptr;
+
+TfrmSelectFont::TfrmSelectFont(QWidget* mainScreen, QWidget* parent) : Form(parent), mainScreen_(mainScreen)
+{
+    // An ordinary dialog: a title bar without buttons, fixed size.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QString::fromUtf8("글꼴 선택"));
+    setFixedSize(634, 354);
+    setFont(QFont(QString::fromUtf8("맑은 고딕"), 10));
+
+    sFontListBox1 = new QListWidget(this);
+    sFontListBox1->setGeometry(12, 12, 220, 330);
+    ListBox1 = new QListWidget(this);
+    ListBox1->setGeometry(240, 12, 60, 330);
+    ListBox1->addItems(config::FontSizeItems());
+    // Item views take the platform's own list font unless given the window's.
+    sFontListBox1->setFont(font());
+    ListBox1->setFont(font());
+
+    lbSample = new QLabel(this);
+    lbSample->setGeometry(312, 12, 309, 284);
+    lbSample->setWordWrap(true);
+    lbSample->setAlignment(Qt::AlignCenter);
+    lbSample->setFrameShape(QFrame::StyledPanel);
+    lbSample->setAutoFillBackground(true);
+    lbSample->setBackgroundRole(QPalette::Base);
+    lbSample->setText(QString::fromUtf8("나리온\nVersion 1.0\n2011"));
+
+    btnSelect = new QPushButton(QString::fromUtf8("선택"), this);
+    QFont bold = btnSelect->font();
+    bold.setBold(true);
+    btnSelect->setFont(bold);
+    btnSelect->setGeometry(392, 308, 110, 34);
+    btnCancel = new QPushButton(QString::fromUtf8("취소"), this);
+    btnCancel->setGeometry(511, 308, 110, 34);
+
+    connect(sFontListBox1, &QListWidget::itemClicked, this, [this] { sFontListBox1Click(); });
+    connect(sFontListBox1, &QListWidget::currentRowChanged, this, [this] { sFontListBox1Click(); });
+    connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+    connect(btnSelect, &QPushButton::clicked, this, &TfrmSelectFont::btnSelectClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmSelectFont::btnCancelClick);
+}
+
+void TfrmSelectFont::FillFamilies()
+{
+    QStringList families;
+    for (const QString& family : QFontDatabase::families())
+        if (!QFontDatabase::isPrivateFamily(family))
+            families << family;
+    sFontListBox1->clear();
+    sFontListBox1->addItems(config::SortedFamilies(families));
+}
+
+void TfrmSelectFont::showEvent(QShowEvent* e)
+{
+    config::CentreOver(*this, mainScreen_);
+    Form::showEvent(e);
+}
+
+void TfrmSelectFont::hideEvent(QHideEvent* e)
+{
+    opened_ = false;
+    Form::hideEvent(e);
+}
+
+void TfrmSelectFont::FormActivate()
+{
+    // Also called when the window becomes active again; the selection the
+    // user made in this showing stays.
+    if (opened_)
+        return;
+    opened_ = true;
+    // Fonts installed while the program runs show at the next opening.
+    FillFamilies();
+    QStringList families;
+    for (int i = 0; i < sFontListBox1->count(); ++i)
+        families << sFontListBox1->item(i)->text();
+    sFontListBox1->setCurrentRow(config::RowOf(families, FontSelName, 0));
+    ListBox1->setCurrentRow(config::RowOf(config::FontSizeItems(), FontSelSize, 0));
+    UpdateSample();
+    sFontListBox1->setFocus();
+}
+
+void TfrmSelectFont::FormKeyDown(int& key, Qt::KeyboardModifiers)
+{
+    if (key == vk::Escape) {
+        key = 0;
+        btnCancelClick();
+    } else if (key == vk::Return) {
+        key = 0;
+        btnSelectClick();
+    }
+}
+
+void TfrmSelectFont::UpdateSample()
+{
+    QFont face = lbSample->font();
+    if (const QListWidgetItem* family = sFontListBox1->currentItem())
+        face.setFamilies({ family->text() });
+    if (const QListWidgetItem* size = ListBox1->currentItem())
+        face.setPointSize(size->text().toInt());
+    lbSample->setFont(face);
+}
+
+void TfrmSelectFont::sFontListBox1Click() { UpdateSample(); }
+
+void TfrmSelectFont::ListBox1Click() { UpdateSample(); }
+
+void TfrmSelectFont::btnSelectClick()
+{
+    FontSelected = true;
+    if (const QListWidgetItem* family = sFontListBox1->currentItem())
+        FontSelName = family->text();
+    if (const QListWidgetItem* size = ListBox1->currentItem())
+        FontSelSize = size->text();
+    Close();
+}
+
+void TfrmSelectFont::btnCancelClick()
+{
+    FontSelected = false;
+    Close();
+}

@@ -1,0 +1,123 @@
+#include "feeds/WeatherSource.h"
+
+#include "feeds/FeedHosts.h"
+#include "feeds/LocalTime.h"
+#include "feeds/Weather.h"
+#include "net/FetchUrlText.h"
+#include "net/HttpClient.h"
+
+namespace feeds {
+
+namespace {
+
+TSourceAnswer Failed(const net::HttpResponse& response)
+{
+    TSourceAnswer answer;
+    answer.Aborted = response.Aborted;
+    answer.Error = response.Error;
+    return answer;
+}
+
+TSourceAnswer Success(const QString& text)
+{
+    TSourceAnswer answer;
+    answer.Ok = true;
+    answer.Text = text;
+    return answer;
+}
+
+TSourceAnswer Unreadable(const QString& why)
+{
+    TSourceAnswer answer;
+    answer.Error = why;
+    return answer;
+}
+
+} // namespace
+
+bool WeatherSource::NeedsCredit()
+{
+    return FeedHosts().WeatherService == TWeatherService::OpenMeteo;
+}
+
+TSourceAnswer WeatherSource::Weather(const QString& city)
+{
+    if (FeedHosts().WeatherService == TWeatherService::XmlService)
+        return XmlWeather(city);
+    TSourceAnswer answer = OpenMeteoWeather(city);
+    if (answer.Ok) {
+        lastGood_[city] = answer.Text;
+    } else if (!answer.Aborted) {
+        if (const auto kept = lastGood_.find(city); kept != lastGood_.end())
+            return Success(kept->second);
+    }
+    return answer;
+}
+
+TSourceAnswer WeatherSource::XmlWeather(const QString& city)
+{
+    const net::HttpResponse response = client_.Get(FeedHosts().Weather + WeatherRequestPath(city));
+    if (!response.Ok)
+        return Failed(response);
+    return Success(net::ResponseText(response));
+}
+
+TSourceAnswer WeatherSource::Locate(const QString& city, TPlace& place, bool& found)
+{
+    if (const auto known = places_.find(city); known != places_.end()) {
+        place = known->second;
+        found = true;
+        return Success({});
+    }
+    const net::HttpResponse response = client_.Get(FeedHosts().Geocoding + GeocodingPath(city));
+    if (!response.Ok)
+        return Failed(response);
+    const TGeocodeResult result = ParseGeocoding(response.Body);
+    switch (result.Status) {
+    case GeocodeStatus::Malformed: return Unreadable(result.Error);
+    case GeocodeStatus::NotFound: found = false; return Success({});
+    case GeocodeStatus::Found: break;
+    }
+    place = result.Place;
+    places_[city] = place;
+    found = true;
+    return Success({});
+}
+
+TSourceAnswer WeatherSource::OpenMeteoWeather(const QString& city)
+{
+    TPlace place;
+    bool found = false;
+    const TSourceAnswer located = Locate(city, place, found);
+    if (!located.Ok)
+        return located;
+    if (!found)
+        return Success(UnknownCityXml());
+    const net::HttpResponse response = client_.Get(FeedHosts().Forecast + ForecastPath(place));
+    // The service explains a refusal in JSON with its error status.
+    if (!response.Ok && (response.Status < 400 || response.Body.isEmpty()))
+        return Failed(response);
+    QString error;
+    const std::optional<QString> xml = ForecastToWeatherXml(response.Body, place, &error);
+    if (!xml)
+        return Unreadable(error);
+    return Success(*xml);
+}
+
+TSourceAnswer WeatherSource::LocalTime(const QString& city, const QDateTime& now)
+{
+    if (FeedHosts().WeatherService == TWeatherService::XmlService) {
+        const net::HttpResponse response = client_.Get(FeedHosts().TimeZone + TimeZoneRequestPath(city));
+        if (!response.Ok)
+            return Failed(response);
+        return Success(LocalTimeValue(net::ResponseText(response)));
+    }
+    TPlace place;
+    bool found = false;
+    const TSourceAnswer located = Locate(city, place, found);
+    if (!located.Ok)
+        return located;
+    return Success(found ? LocalTimeAt(place.TimeZone, now) : QString());
+}
+
+} // namespace feeds

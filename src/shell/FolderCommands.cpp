@@ -1,0 +1,94 @@
+#include "dialogs/touch_FolderFiles.h"
+#include "platform/AppPaths.h"
+#include "platform/Drives.h"
+#include "platform/Monitors.h"
+#include "settings/Settings.h"
+#include "shell/MainScreen.h"
+#include "shell/ShellState.h"
+
+namespace {
+
+struct FolderKind {
+    const char* word; // ends in a blank: two stand before the rest of the title
+    TShortText<250> TSettings::*field;
+    const char* changed;
+};
+
+const FolderKind* KindOf(int kind)
+{
+    static const FolderKind kinds[] = {
+        { "비디오가 ", &TSettings::VideoFolder, "비디오 폴더를 바꿨습니다." },
+        { "음악 ", &TSettings::AudioFolder, "음악 폴더를 바꿨습니다." },
+        { "사진이 ", &TSettings::PhotoFolder, "사진 폴더를 바꿨습니다." },
+        { "배경 이미지가 ", &TSettings::BackgroundImageFolder, "배경 이미지 폴더를 바꿨습니다." },
+    };
+    return kind >= 1 && kind <= 4 ? &kinds[kind - 1] : nullptr;
+}
+
+void FillBrowserAppearance(int alpha)
+{
+    FolderFiles.FontName = Settings.FontName.Get();
+    FolderFiles.FontSize = Settings.FontSize;
+    FolderFiles.FontColor = Settings.FontColor;
+    FolderFiles.MenuColor = Settings.MenuColor;
+    FolderFiles.Alpha = IsOn(Settings.Transparency) ? alpha : 255;
+    FolderFiles.ShowFolders = true;
+}
+
+} // namespace
+
+QString TfrmKivora::PickMediaFolder(int kind)
+{
+    const FolderKind* k = KindOf(kind);
+    if (!k || !frmTouchFolderFiles)
+        return {};
+    frmTouchFolderFiles->hide();
+    // The monitor fields stay as they were: a folder is chosen without the
+    // background question, the only user of them.
+    FolderFiles.StartFolder = DriveRoot(AppFolder);
+    FillBrowserAppearance(200);
+    FolderFiles.Title = QString::fromUtf8(k->word) + QString::fromUtf8(" 들어있는 폴더를 선택하세요");
+    FolderFiles.BrowseMode = 2;
+    FolderFiles.AskBackground = 0;
+    FolderFiles.FileFilter = 0;
+    FolderFiles.Chosen = false;
+    frmTouchFolderFiles->SetAlphaBlend(0);
+    frmTouchFolderFiles->ShowModal();
+    return FolderFiles.Chosen ? FolderFiles.ResultPath : QString();
+}
+
+void TfrmKivora::ChangeMediaFolder(int kind)
+{
+    const FolderKind* k = KindOf(kind);
+    if (!k)
+        return;
+    const QString folder = PickMediaFolder(kind);
+    if (folder.isEmpty())
+        return;
+    // In use at once; written at the next exit question or settings save.
+    (Settings.*(k->field)).Set(folder.left(250));
+    ShowTouchMessage(QString::fromUtf8(k->changed) + QChar(13) + folder);
+}
+
+void TfrmKivora::BackgroundPicker()
+{
+    if (!frmTouchFolderFiles)
+        return;
+    const TMonitor& m = MonitorFor(Settings.StartScreen);
+    FolderFiles.StartFolder = LastBackgroundFolder;
+    FillBrowserAppearance(180);
+    FolderFiles.Title = QString::fromUtf8("JPG 이미지 파일을 선택하세요");
+    FolderFiles.BrowseMode = 1;
+    FolderFiles.AskBackground = 1;
+    FolderFiles.FileFilter = 3;
+    FolderFiles.CurrentFile = Settings.BackgroundImageFile.Get();
+    FolderFiles.MonitorLeft = m.Left;
+    FolderFiles.MonitorWidth = m.Width;
+    FolderFiles.MonitorHeight = m.Height;
+    FolderFiles.Chosen = false;
+    // Not hidden first: only faded out.
+    frmTouchFolderFiles->SetAlphaBlend(0);
+    frmTouchFolderFiles->ShowModal();
+    if (FolderFiles.Chosen)
+        ChangeBackground(FolderFiles.ResultPath);
+}

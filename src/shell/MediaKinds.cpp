@@ -1,0 +1,106 @@
+#include "shell/MediaKinds.h"
+
+#include "platform/FolderEntries.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <string>
+
+namespace shell {
+
+namespace {
+
+// Upper-cases ASCII letters, leaving every other byte as it is.
+char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// Whether the text holds one of the words, ASCII letters compared without case.
+bool ContainsAny(std::string_view text, std::initializer_list<const char*> words)
+{
+    return std::any_of(words.begin(), words.end(), [&](const char* w) {
+        const std::string_view word(w);
+        for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+            std::size_t k = 0;
+            while (k < word.size() && FoldAscii(text[i + k]) == FoldAscii(word[k]))
+                ++k;
+            if (k == word.size())
+                return true;
+        }
+        return false;
+    });
+}
+
+} // namespace
+
+bool TakenForMediaKind(std::string_view fileName, int kind)
+{
+    // The extension as the Windows name functions give it: from the last dot on.
+    const std::size_t dot = fileName.rfind('.');
+    const std::string_view ext = dot == std::string_view::npos ? std::string_view() : fileName.substr(dot);
+    switch (kind) {
+    case 0: return true;
+    case 1: return ContainsAny(ext, { "AVI", "MPG", "WMV", "SWF", "FLV", "MKV", "ASF" });
+    case 2: return ContainsAny(ext, { "MP3", "WAV", "WMA" });
+    case 3: return ContainsAny(ext, { "BMP", "JPG", "GIF", "PNG" });
+    default: return false;
+    }
+}
+
+PickedKind ClassifyPickedFile(const QString& ext)
+{
+    const QByteArray utf8 = ext.toUtf8();
+    const std::string_view bytes(utf8.constData(), std::size_t(utf8.size()));
+    if (ContainsAny(bytes, { "avi", "mpg", "wmv", "swf", "flv", "mkv", "asf" }))
+        return PickedKind::Video;
+    if (ContainsAny(bytes, { "mp3", "wav", "wma" }))
+        return PickedKind::Music;
+    // Only these two: the viewer shows GIF and PNG in a folder, but a single
+    // one picked here counts as not supported.
+    if (ContainsAny(bytes, { "jpg", "bmp" }))
+        return PickedKind::Photo;
+    return PickedKind::Unsupported;
+}
+
+std::vector<QString> MediaFilesIn(const QString& folder, int kind, bool* readable)
+{
+    // The names taken, back to back as the file system gives them, and a
+    // copy with the letters folded to upper case to sort by.
+    std::string raw, folded;
+    struct Entry {
+        std::size_t offset, size;
+    };
+    std::vector<Entry> entries;
+    const bool ok = ForEachFolderEntry(QFile::encodeName(folder), [&](std::string_view name, EntryType type) {
+        if (type != EntryType::File || !TakenForMediaKind(name, kind))
+            return;
+        entries.push_back({ raw.size(), name.size() });
+        raw.append(name);
+        for (char c : name)
+            folded.push_back(FoldAscii(c));
+    });
+    if (readable)
+        *readable = ok;
+
+    // The order an NTFS volume lists a folder in, which is the order songs
+    // were always played in: alphabetical with case ignored, Hangul in its
+    // 가나다 code order. Other file systems give no useful order of their own.
+    const auto view = [](const std::string& s, const Entry& e) { return std::string_view(s).substr(e.offset, e.size); };
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        const int c = view(folded, a).compare(view(folded, b));
+        return c != 0 ? c < 0 : view(raw, a) < view(raw, b);
+    });
+
+    std::vector<QString> names;
+    names.reserve(entries.size());
+    for (const Entry& e : entries)
+        names.push_back(QString::fromUtf8(raw.data() + e.offset, qsizetype(e.size)));
+    return names;
+}
+
+bool IsJpegName(const QString& fileName)
+{
+    return fileName.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive)
+        || fileName.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive);
+}
+
+} // namespace shell

@@ -1,0 +1,136 @@
+#include "dialogs/touch_FolderFiles.h"
+#include "platform/Drives.h"
+#include "platform/FolderEntries.h"
+#include "platform/Monitors.h"
+#include "settings/Settings.h"
+#include "shell/MainScreen.h"
+#include "shell/MediaKinds.h"
+#include "shell/ShellState.h"
+#include "text/TextHelpers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString WithSeparator(QString folder)
+{
+    if (!folder.endsWith(text::PathSeparator))
+        folder.append(text::PathSeparator);
+    return folder;
+}
+
+// How often a long background listing lets the screen catch up.
+constexpr int kEventsEveryMs = 50;
+
+} // namespace
+
+void TfrmKivora::ScanFolder(const QString& folder, int kind)
+{
+    CurrentTrack = -1;
+    LastTrack = -1;
+    ListView1.Clear();
+    const QString base = WithSeparator(folder);
+
+    const std::vector<QString> names = shell::MediaFilesIn(base, kind);
+    ListView1.Reserve(names.size());
+    for (const QString& name : names)
+        ListView1.Add({ base + name, base, name, text::ExtensionOf(name) });
+
+    if (ListView1.IsEmpty()) {
+        LastTrack = -1;
+        ShowTouchMessage(QString::fromUtf8("내용이 비어 있거나 찾을 수 없는 폴더입니다!"));
+    } else {
+        LastTrack = ListView1.Count() - 1;
+    }
+}
+
+bool TfrmKivora::ScanBackgroundFolder()
+{
+    const QString folder = Settings.BackgroundImageFolder.Get();
+    BackgroundCount = 0;
+    if (folder.isEmpty() || !DriveReady(folder))
+        return false;
+    const QString base = WithSeparator(folder);
+    ListViewBackground.Clear();
+
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const bool ok = ForEachFolderEntry(QFile::encodeName(base), [&](std::string_view name, EntryType type) {
+        if (type != EntryType::File)
+            return;
+        const QString decoded = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        if (!shell::IsJpegName(decoded))
+            return;
+        ListViewBackground.Add({ base + decoded, {}, {}, {} });
+        // A long listing keeps the screen answering keys and timers.
+        if (sinceEvents.elapsed() >= kEventsEveryMs) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
+    });
+    if (!ok)
+        return false;
+    BackgroundCount = ListViewBackground.Count();
+    return true;
+}
+
+void TfrmKivora::FindMediaDirectly()
+{
+    if (!frmTouchFolderFiles)
+        return;
+    const TMonitor& m = MonitorFor(Settings.StartScreen);
+    FolderFiles.StartFolder = DriveRoot(AppFolder);
+    FolderFiles.ShowFolders = true;
+    FolderFiles.FontName = Settings.FontName.Get();
+    FolderFiles.FontSize = Settings.FontSize;
+    FolderFiles.FontColor = Settings.FontColor;
+    FolderFiles.MenuColor = Settings.MenuColor;
+    FolderFiles.Alpha = IsOn(Settings.Transparency) ? 180 : 255;
+    FolderFiles.Title = QString::fromUtf8("미디어 파일을 선택하세요");
+    FolderFiles.BrowseMode = 1;
+    FolderFiles.AskBackground = 0;
+    FolderFiles.FileFilter = 0;
+    FolderFiles.MonitorLeft = m.Left;
+    FolderFiles.MonitorWidth = m.Width;
+    FolderFiles.MonitorHeight = m.Height;
+    frmTouchFolderFiles->hide();
+    frmTouchFolderFiles->SetAlphaBlend(0);
+    frmTouchFolderFiles->ShowModal();
+    if (FolderFiles.Chosen)
+        OpenPickedFile(FolderFiles.ResultPath, FolderFiles.ResultExt);
+}
+
+void TfrmKivora::OpenPickedFile(const QString& path, const QString& ext)
+{
+    switch (shell::ClassifyPickedFile(ext)) {
+    case shell::PickedKind::Video:
+        SetScreenMode(1);
+        PlayVideoFile(path);
+        SetScreenMode(0);
+        break;
+    case shell::PickedKind::Music: {
+        const QString name = QFileInfo(path).fileName();
+        NowPlaying = name;
+        ListView1.Clear();
+        ListView1.Add({ path, QString(), name, text::ExtensionOf(name) });
+        LastTrack = 0;
+        if (!ScanBackgroundFolder())
+            ShowTouchMessage(QString::fromUtf8("배경 이미지를 찾을 수 없습니다!"));
+        PlaySingleSongList();
+        break;
+    }
+    case shell::PickedKind::Photo:
+        SetScreenMode(3);
+        ShowPhotos(path, 1);
+        SetScreenMode(0);
+        break;
+    case shell::PickedKind::Unsupported:
+        ShowTouchMessage(QString::fromUtf8("아직 지원하지 않는 파일 형식입니다!"));
+        break;
+    }
+}
+
+void TfrmKivora::PlayVideoFile(const QString&) {}

@@ -1,0 +1,85 @@
+#pragma once
+// A settings screen and its font window over a real settings file in a
+// fresh program folder.
+#include "config/Config.h"
+#include "config/SelectFont.h"
+#include "platform/AppPaths.h"
+#include "settings/Settings.h"
+#include "toolkit/ErrorNotice.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+class ConfigFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        InitAppPaths(dir_.path());
+        frmSelectFont = &fontWindow_;
+        previousNotice_ = toolkit::SetErrorNoticeHandler([this](QWidget*, const QString& text) { notices_ << text; });
+    }
+    void TearDown() override
+    {
+        toolkit::SetErrorNoticeHandler(previousNotice_);
+        frmSelectFont = nullptr;
+    }
+
+    // Writes the record as the settings file and loads it, as the program
+    // does at start.
+    void StartWith(const TSettings& record)
+    {
+        ASSERT_TRUE(WriteSettings(record, SettingsFile));
+        LoadSettings();
+    }
+    void StartWith(const std::function<void(TSettings&)>& change)
+    {
+        TSettings record {};
+        SetDefaultSettings(record);
+        change(record);
+        StartWith(record);
+    }
+
+    QByteArray FileBytes() const
+    {
+        QFile f(SettingsFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    TSettings FileRecord() const
+    {
+        TSettings record {};
+        const QByteArray bytes = FileBytes();
+        EXPECT_EQ(bytes.size(), qsizetype(sizeof record));
+        if (bytes.size() == qsizetype(sizeof record))
+            std::memcpy(&record, bytes.constData(), sizeof record);
+        return record;
+    }
+
+    // Shows the screen as the main screen does; `inside` runs in its modal
+    // loop and is expected to close it. False when it had to be closed by
+    // the watchdog.
+    bool Show(const std::function<void()>& inside)
+    {
+        SettingsSaved = false;
+        MonitorHint = 1;
+        bool closedInTime = true;
+        QObject context;
+        QTimer::singleShot(0, &context, inside);
+        QTimer::singleShot(8000, &context, [&] {
+            closedInTime = false;
+            config_.Close();
+        });
+        config_.ShowModal();
+        return closedInTime;
+    }
+
+    QTemporaryDir dir_;
+    TfrmSelectFont fontWindow_;
+    TfrmConfig config_;
+    QStringList notices_;
+    toolkit::ErrorNoticeHandler previousNotice_;
+};

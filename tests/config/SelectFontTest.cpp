@@ -1,0 +1,146 @@
+#include "ConfigFixture.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+QStringList Rows(const QListWidget* list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows << list->item(i)->text();
+    return rows;
+}
+
+struct Seen {
+    QString family, size, previewFamily;
+    int previewSize = 0;
+    bool focusInFamilies = false;
+};
+
+class FontWindow : public ConfigFixture {
+protected:
+    // Opens the font window from the settings screen's "..." button, notes
+    // what it preselected, lets `choose` act in it, then saves the settings.
+    Seen Open(const std::function<void()>& choose) { return Open(config_, fontWindow_, choose); }
+
+private:
+    Seen Open(TfrmConfig& config, TfrmSelectFont& window, const std::function<void()>& choose);
+};
+
+Seen FontWindow::Open(TfrmConfig& config, TfrmSelectFont& window, const std::function<void()>& choose)
+{
+    Seen seen;
+    EXPECT_TRUE(Show([&] {
+        QTimer::singleShot(0, &window, [&] {
+            EXPECT_TRUE(window.isVisible());
+            seen.family = window.sFontListBox1->currentItem() ? window.sFontListBox1->currentItem()->text() : QString();
+            seen.size = window.ListBox1->currentItem() ? window.ListBox1->currentItem()->text() : QString();
+            seen.previewFamily = window.lbSample->font().family();
+            seen.previewSize = window.lbSample->font().pointSize();
+            seen.focusInFamilies = window.sFontListBox1->hasFocus() || window.focusWidget() == window.sFontListBox1;
+            choose();
+        });
+        config.sbtnSelectFontClick();
+        config.sbtnSaveClick();
+    }));
+    return seen;
+}
+
+TEST_F(FontWindow, ListsTheInstalledFamiliesSortedAndTheSizes)
+{
+    StartWith([](TSettings&) {});
+    QStringList families;
+    Open([&] {
+        families = Rows(fontWindow_.sFontListBox1);
+        EXPECT_EQ(Rows(fontWindow_.ListBox1).join(' ').left(14), "9 10 12 14 16 ");
+        EXPECT_EQ(fontWindow_.ListBox1->count(), 46);
+        EXPECT_EQ(fontWindow_.lbSample->text(), QString::fromUtf8("나리온\nVersion 1.0\n2011"));
+        fontWindow_.btnCancelClick();
+    });
+    ASSERT_FALSE(families.isEmpty());
+    EXPECT_TRUE(families.contains("NanumGothic")) << families.join(", ").toStdString();
+    for (const QString& family : QFontDatabase::families())
+        if (!QFontDatabase::isPrivateFamily(family))
+            EXPECT_TRUE(families.contains(family)) << family.toStdString();
+    // By name with case aside; capitals first between names equal but for case.
+    for (int i = 1; i < families.size(); ++i) {
+        const QString& a = families.at(i - 1);
+        const QString& b = families.at(i);
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        EXPECT_TRUE(folded < 0 || (folded == 0 && a < b)) << a.toStdString() << " before " << b.toStdString();
+    }
+}
+
+TEST_F(FontWindow, PreselectsTheStoredFontAndSize)
+{
+    struct Case {
+        const char* name;
+        const char* storedFont;
+        int storedSize;
+        const char* expectFamily; // nullptr: the first of the list
+        const char* expectSize;
+    };
+    const Case cases[] = {
+        { "installed font, listed size", "NanumGothic", 30, "NanumGothic", "30" },
+        { "size not listed", "NanumMyeongjo", 25, "NanumMyeongjo", "9" },
+        { "font not installed", "No Such Font", 98, nullptr, "98" },
+        { "the default, a Windows name only substituted here", "다음_Regular", 30, nullptr, "30" },
+        { "a name differing only in case", "nanumgothic", 12, nullptr, "12" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWith([&](TSettings& s) {
+            s.FontName.Set(QString::fromUtf8(c.storedFont));
+            s.FontSize = c.storedSize;
+        });
+        QString first;
+        const Seen seen = Open([&] {
+            first = fontWindow_.sFontListBox1->item(0)->text();
+            fontWindow_.btnCancelClick();
+        });
+        EXPECT_EQ(seen.family, c.expectFamily ? QString::fromUtf8(c.expectFamily) : first);
+        EXPECT_EQ(seen.size, c.expectSize);
+        EXPECT_EQ(seen.previewFamily, seen.family);
+        EXPECT_EQ(seen.previewSize, QString::fromLatin1(c.expectSize).toInt());
+        EXPECT_TRUE(seen.focusInFamilies);
+        // Cancelled: the fields and the file keep the stored font.
+        EXPECT_EQ(FileRecord().FontName.Get(), QString::fromUtf8(c.storedFont));
+        EXPECT_EQ(FileRecord().FontSize, c.storedSize);
+    }
+}
+
+TEST_F(FontWindow, ChoosingSetsTheFieldsAndTheSaveStoresThem)
+{
+    StartWith([](TSettings& s) { s.FontSize = 25; });
+    int previewAfterClick = 0;
+    const Seen seen = Open([&] {
+        const int myeongjo = Rows(fontWindow_.sFontListBox1).indexOf("NanumMyeongjo");
+        ASSERT_GE(myeongjo, 0);
+        fontWindow_.sFontListBox1->setCurrentRow(myeongjo);
+        fontWindow_.sFontListBox1Click();
+        EXPECT_EQ(fontWindow_.lbSample->font().family(), "NanumMyeongjo");
+        fontWindow_.ListBox1->setCurrentRow(5); // "18"
+        fontWindow_.ListBox1Click();
+        previewAfterClick = fontWindow_.lbSample->font().pointSize();
+        fontWindow_.btnSelectClick();
+    });
+    EXPECT_EQ(seen.size, "9");
+    EXPECT_EQ(previewAfterClick, 18);
+    EXPECT_TRUE(FontSelected);
+    EXPECT_EQ(FileRecord().FontName.Get(), "NanumMyeongjo");
+    EXPECT_EQ(FileRecord().FontSize, 18);
+}
+
+TEST_F(FontWindow, ASizeNotListedBecomesNineOnSelect)
+{
+    StartWith([](TSettings& s) { s.FontSize = 25; });
+    Open([&] { fontWindow_.btnSelectClick(); });
+    EXPECT_EQ(FileRecord().FontSize, 9);
+}
+
+} // namespace

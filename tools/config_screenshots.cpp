@@ -1,0 +1,131 @@
+// Renders the settings screen (each of its five tabs) and its font window
+// over the idle main screen of a 1920 x 1080 monitor into PNG files, each
+// with a crop of the window at full size beside it.
+//
+//   config_screenshots [OUTPUT_FOLDER]     (default: ./screenshots)
+#include "config/Config.h"
+#include "config/SelectFont.h"
+#include "platform/AppPaths.h"
+#include "settings/Settings.h"
+#include "shell/MainScreen.h"
+#include "toolkit/Fonts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <initializer_list>
+
+namespace {
+
+void UseOffscreenMonitor(const QString& folder)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    const QString config = folder + QStringLiteral("/offscreen-1920x1080.json");
+    QFile f(config);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(R"({"screens":[{"name":"TV","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96}]})");
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+}
+
+int failures = 0;
+
+constexpr int kTitleBar = 28;
+
+// What the window manager adds around an ordinary dialog, which the
+// offscreen platform does not draw: a border and a title bar with the caption.
+QRect DrawFrame(QPainter& p, const QWidget& window, QPoint at)
+{
+    const QRect outer(at.x() - 1, at.y() - kTitleBar, window.width() + 2, window.height() + kTitleBar + 1);
+    p.fillRect(outer, QColor(0x3C, 0x3F, 0x44));
+    QFont caption = window.font();
+    caption.setPointSize(10);
+    caption.setBold(true);
+    p.setFont(caption);
+    p.setPen(Qt::white);
+    p.drawText(QRect(outer.left() + 10, outer.top(), outer.width() - 20, kTitleBar), Qt::AlignVCenter | Qt::AlignLeft,
+               window.windowTitle());
+    return outer;
+}
+
+// The main screen with the given windows drawn over it in order, saved whole
+// and as a crop around the last window.
+void Capture(QWidget& mainScreen, std::initializer_list<QWidget*> windows, const QString& path)
+{
+    QImage screen(mainScreen.size(), QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::black);
+    mainScreen.render(&screen);
+    QPainter p(&screen);
+    QRect last;
+    for (QWidget* w : windows) {
+        const QPoint at = w->geometry().topLeft() - mainScreen.geometry().topLeft();
+        last = DrawFrame(p, *w, at);
+        p.drawImage(at, w->grab().toImage());
+    }
+    p.end();
+    QString detailPath = path;
+    detailPath.replace(QLatin1String(".png"), QLatin1String("-detail.png"));
+    const QRect detail = last.adjusted(-24, -24, 24, 24).intersected(screen.rect());
+    if (!screen.save(path, "PNG") || !screen.copy(detail).save(detailPath, "PNG")) {
+        std::fprintf(stderr, "config_screenshots: could not save %s\n", qPrintable(path));
+        ++failures;
+        return;
+    }
+    std::printf("%s\n", qPrintable(path));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QString folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots")).absolutePath();
+    QDir().mkpath(folder);
+    UseOffscreenMonitor(folder);
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QString::fromUtf8("나리온"));
+    toolkit::InstallFontSubstitutions();
+
+    // A fresh program folder with media folders that exist, and one that
+    // does not (an unplugged drive), as a user's machine may have.
+    QTemporaryDir appFolder;
+    TfrmKivora mainScreen(appFolder.path());
+    for (const char* name : { "비디오", "음악", "사진" })
+        QDir(appFolder.path()).mkpath(QString::fromUtf8(name));
+    Settings.VideoFolder.Set(appFolder.path() + QString::fromUtf8("/비디오"));
+    Settings.AudioFolder.Set(appFolder.path() + QString::fromUtf8("/음악"));
+    Settings.PhotoFolder.Set(QStringLiteral("/media/usb/photos"));
+    Settings.AlbumArtMode = 3;
+    mainScreen.FormActivate();
+    QApplication::processEvents();
+
+    TfrmConfig config(&mainScreen);
+    TfrmSelectFont selectFont(&mainScreen);
+    frmSelectFont = &selectFont;
+    MonitorHint = 1;
+
+    const char* const tabs[] = { "config_basic.png", "config_video.png", "config_music.png", "config_photos.png",
+                                 "config_news_weather.png" };
+    QTimer::singleShot(100, &config, [&] {
+        for (int i = 0; i < 5; ++i) {
+            config.PageControl1->setCurrentIndex(i);
+            QApplication::processEvents();
+            Capture(mainScreen, { &config }, folder + QLatin1Char('/') + QLatin1String(tabs[i]));
+        }
+        config.PageControl1->setCurrentIndex(0);
+        QTimer::singleShot(100, &selectFont, [&] {
+            Capture(mainScreen, { &config, &selectFont }, folder + QStringLiteral("/select_font.png"));
+            selectFont.btnCancelClick();
+        });
+        config.sbtnSelectFontClick();
+        config.sbtnCancelClick();
+    });
+    config.ShowModal();
+    frmSelectFont = nullptr;
+    return failures == 0 ? 0 : 1;
+}
