@@ -2,11 +2,4 @@
 // that lead here do nothing until then. Each is the one place to wire.
 #include "shell/MainScreen.h"
 
-void TfrmKivora::StartMusic() {}              // the music player
 void TfrmKivora::RadioCommand() {}            // the radio: radio mode, then the channel list
-
-void TfrmKivora::PauseOrResumeMusic() {}      // the music player, with the play/pause overlay
-void TfrmKivora::PlayPreviousTrack() {}       // the music player
-void TfrmKivora::PlayNextTrack() {}           // the music player
-void TfrmKivora::ShowVolumeOverlay() {}       // the music player's volume overlay
-void TfrmKivora::ShowRepeatModeOverlay() {}   // the music player's repeat-mode overlay

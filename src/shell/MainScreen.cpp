@@ -116,6 +116,7 @@ void TfrmKivora::BuildAudioComponents()
     DXAudioOut1->PollingInterval = 100;
     DXAudioOut1->SetFramesInBuffer(24576);
     DXAudioOut1->SpeedFactor = 1.0f;
+    DXAudioOut1->OnDone = [this](audio::TComponent*) { DXAudioOut1Done(); };
 
     DSAudioOutRadio->SetInput(WMStreamedIn1.get());
     DSAudioOutRadio->DeviceNumber = 0;
