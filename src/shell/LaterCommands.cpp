@@ -3,7 +3,6 @@
 #include "shell/MainScreen.h"
 
 void TfrmKivora::StartMusic() {}              // the music player
-void TfrmKivora::RadioCommand() {}            // the radio: radio mode, then the channel list
 void TfrmKivora::WeatherAndNewsCommand() {}   // the weather-and-news screen
 
 void TfrmKivora::PauseOrResumeMusic() {}      // the music player, with the play/pause overlay

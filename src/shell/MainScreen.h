@@ -51,6 +51,9 @@ public:
     void StartMusic();
     void PhotoCommand();
     void RadioCommand();
+    // The channel list, the connection and the radio strip (RadioCommand.cpp).
+    void StartRadio();
+    void RadioTitleTimerTimer();
     void WeatherAndNewsCommand();
     void SettingsScreenCommand();
 
@@ -111,9 +114,11 @@ public:
     toolkit::TImageBox* imgPlay;
     toolkit::TsLabelFX* sLabelFXWaiting;
     toolkit::TsLabelFX* sLabelFXAudioFile;
+    toolkit::TsLabelFX* sLabelFXStreamTitle; // the station's current title under the channel name
     TPlayList ListView1;          // the play list
     TPlayList ListViewBackground; // the background pictures (Path only)
     QTimer* Timer1;
+    QTimer* RadioTitleTimer; // follows the station's title while a channel plays
 
     // The audio components: three file inputs and the music output, the
     // stream input and the radio output. Outputs are declared last so they
@@ -145,6 +150,8 @@ private:
     void StopMusicOutputAndWait();
     void StopRadioOutput();
     void HideModePictures();
+    void BuildRadioControls();
+    void ShowRadioNowPlaying();
 
     QString appFolder_;
     bool ending_ = false;
