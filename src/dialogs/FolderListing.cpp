@@ -120,27 +120,45 @@ void SortRows(std::vector<FolderRow>& rows)
     rows = std::move(sorted);
 }
 
+namespace {
+
+// A byte-order mark says how the list is written; without one a list saved
+// here is UTF-8 and one written on Windows is in code page 949.
+QString DecodeChannelList(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        return utf16(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        return utf8(bytes.mid(3));
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8(bytes);
+    return utf8.hasError() ? text::FromCodePage949(bytes) : decoded;
+}
+
+} // namespace
+
 std::vector<FolderRow> ParseChannelList(const QByteArray& bytes)
 {
-    // A channel list written on Windows is in code page 949; one saved here is UTF-8.
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString decoded = utf8(bytes);
-    if (utf8.hasError())
-        decoded = text::FromCodePage949(bytes);
-    if (decoded.startsWith(QChar(0xFEFF)))
-        decoded.remove(0, 1);
-
-    QStringList lines = decoded.split(QLatin1Char('\n'));
-    // A last line break ends the last line; it does not start another.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    const QString decoded = DecodeChannelList(bytes);
+    // Lines end in CR LF, or in either alone.
     std::vector<FolderRow> rows;
-    rows.reserve(std::size_t(lines.size()));
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    qsizetype start = 0;
+    const qsizetype n = decoded.size();
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && decoded[end] != QLatin1Char('\r') && decoded[end] != QLatin1Char('\n'))
+            ++end;
+        const QString line = decoded.mid(start, end - start);
         rows.push_back({ RowKind::Channel, text::TagValue(line, QStringLiteral("channel")),
                          text::TagValue(line, QStringLiteral("url")), {} });
+        if (end < n && decoded[end] == QLatin1Char('\r') && end + 1 < n && decoded[end + 1] == QLatin1Char('\n'))
+            ++end;
+        // A last line break ends the last line; it does not start another.
+        start = end + 1;
     }
     return rows;
 }

@@ -185,6 +185,8 @@ void TfrmKivora::BuildControls()
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TfrmKivora::Timer1Timer);
+
+    BuildRadioControls();
 }
 
 void TfrmKivora::FormCreate()
@@ -373,6 +375,7 @@ void TfrmKivora::SetScreenMode(int mode)
             else
                 StopMusicOutputAndWait();
             sLabelFXAudioFile->hide();
+            sLabelFXStreamTitle->hide();
             LogoImg->show();
             HideModePictures();
             for (QWidget* w : std::initializer_list<QWidget*> { imgAlbumArt, AdvReflectionImage1, imgBlock,
