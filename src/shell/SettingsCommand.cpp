@@ -2,6 +2,7 @@
 // changes on the main screen at once.
 #include "config/Config.h"
 #include "dialogs/RepeatModeState.h"
+#include "shell/ShellState.h"
 #include "platform/Monitors.h"
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
@@ -26,6 +27,9 @@ void TfrmKivora::SettingsScreenCommand()
     setPalette(pal);
     LoadBackground();
     RepeatMode = Settings.AudioRepeatMode;
+    // The album-art mode may have changed under a playing song.
+    if (ScreenMode == 2)
+        LayoutAlbumArt();
     // Everything else takes effect where it is next read; the clock and the
     // screen saver only at the next start.
 }
