@@ -5,6 +5,7 @@
 #include "platform/Monitors.h"
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
+#include "shell/ShellState.h"
 #include "toolkit/Colors.h"
 
 void TfrmKivora::SettingsScreenCommand()
@@ -26,6 +27,8 @@ void TfrmKivora::SettingsScreenCommand()
     setPalette(pal);
     LoadBackground();
     RepeatMode = Settings.AudioRepeatMode;
+    if (ScreenMode == 2)
+        RelayoutAlbumArt();
     // Everything else takes effect where it is next read; the clock and the
     // screen saver only at the next start.
 }
