@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <string>
 
 namespace dialogs {
 
@@ -86,22 +87,31 @@ int GroupOf(RowKind kind)
 
 void SortRows(std::vector<FolderRow>& rows)
 {
+    // All keys in one buffer: a large folder sorts without an allocation per row.
+    std::string keys;
     struct Keyed {
         int group;
-        std::string key;
-        std::size_t index;
+        std::size_t offset, size, index;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        keyed.push_back({ GroupOf(rows[i].Kind), text::KoreanSortKey(rows[i].Text), i });
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::size_t offset = keys.size();
+        text::AppendKoreanSortKey(rows[i].Text, keys);
+        keyed.push_back({ GroupOf(rows[i].Kind), offset, keys.size() - offset, i });
+    }
+    const auto key = [&](const Keyed& k) { return std::string_view(keys).substr(k.offset, k.size); };
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
         if (a.group != b.group)
             return a.group < b.group;
-        // Drives keep the order the volume list gives them ("/" first).
-        if (a.group == GroupOf(RowKind::Drive))
-            return false;
-        return a.key < b.key;
+        // Drives keep the order the volume list gives them ("/" first), and
+        // rows of equal text (channels) the order they came in.
+        if (a.group != GroupOf(RowKind::Drive)) {
+            const int c = key(a).compare(key(b));
+            if (c != 0)
+                return c < 0;
+        }
+        return a.index < b.index;
     });
     std::vector<FolderRow> sorted;
     sorted.reserve(rows.size());
@@ -110,27 +120,45 @@ void SortRows(std::vector<FolderRow>& rows)
     rows = std::move(sorted);
 }
 
+namespace {
+
+// A byte-order mark says how the list is written; without one a list saved
+// here is UTF-8 and one written on Windows is in code page 949.
+QString DecodeChannelList(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        return utf16(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        return utf8(bytes.mid(3));
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8(bytes);
+    return utf8.hasError() ? text::FromCodePage949(bytes) : decoded;
+}
+
+} // namespace
+
 std::vector<FolderRow> ParseChannelList(const QByteArray& bytes)
 {
-    // A channel list written on Windows is in code page 949; one saved here is UTF-8.
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString decoded = utf8(bytes);
-    if (utf8.hasError())
-        decoded = text::FromCodePage949(bytes);
-    if (decoded.startsWith(QChar(0xFEFF)))
-        decoded.remove(0, 1);
-
-    QStringList lines = decoded.split(QLatin1Char('\n'));
-    // A last line break ends the last line; it does not start another.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    const QString decoded = DecodeChannelList(bytes);
+    // Lines end in CR LF, or in either alone.
     std::vector<FolderRow> rows;
-    rows.reserve(std::size_t(lines.size()));
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    qsizetype start = 0;
+    const qsizetype n = decoded.size();
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && decoded[end] != QLatin1Char('\r') && decoded[end] != QLatin1Char('\n'))
+            ++end;
+        const QString line = decoded.mid(start, end - start);
         rows.push_back({ RowKind::Channel, text::TagValue(line, QStringLiteral("channel")),
                          text::TagValue(line, QStringLiteral("url")), {} });
+        if (end < n && decoded[end] == QLatin1Char('\r') && end + 1 < n && decoded[end + 1] == QLatin1Char('\n'))
+            ++end;
+        // A last line break ends the last line; it does not start another.
+        start = end + 1;
     }
     return rows;
 }

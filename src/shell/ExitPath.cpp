@@ -2,6 +2,7 @@
 #include "audio/engine/DXAudioOut.h"
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
+#include "video/GomX.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -46,7 +47,8 @@ void TfrmKivora::EndProgram()
     const bool music = StopOutput(*DXAudioOut1, "music output");
     const bool radio = StopOutput(*DSAudioOutRadio, "radio output");
     outputStuck_ = !music || !radio;
-    // The video window closes with the modal loops below.
+    if (frmGomX && frmGomX->isVisible())
+        frmGomX->CloseVideo();
 
     // Ends every modal loop as well, so whatever dialog is open returns.
     QCoreApplication::exit(0);

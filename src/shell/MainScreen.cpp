@@ -6,6 +6,7 @@
 #include "audio/engine/WMStreamedIn.h"
 #include "audio/engine/WaveIn.h"
 #include "dialogs/RepeatModeState.h"
+#include "feeds/VersionCheck.h"
 #include "platform/AppPaths.h"
 #include "platform/Connection.h"
 #include "platform/Monitors.h"
@@ -184,6 +185,8 @@ void TfrmKivora::BuildControls()
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TfrmKivora::Timer1Timer);
+
+    BuildRadioControls();
 }
 
 void TfrmKivora::FormCreate()
@@ -270,6 +273,14 @@ void TfrmKivora::FormActivate()
     imgBlock->setGeometry(shell::TransportStrip(m.Width, height(), imgPlay->height()));
     sLabelFXWaiting->move(shell::CenteredIn(size(), sLabelFXWaiting->size()));
     sLabelFXOFF->move(width() - sLabelFXOFF->width() - 20, 17);
+
+    if (activatedBefore_)
+        return;
+    activatedBefore_ = true;
+    // The version check runs beside the screen, which is up and answering
+    // keys while it waits; its news waits for any dialog that is open.
+    if (ConnectedAtStart && IsOn(Settings.CheckVersionAtStart))
+        feeds::StartVersionCheck(this, [this](const QString& message) { ShowTouchMessage(message); });
 }
 
 void TfrmKivora::resizeEvent(QResizeEvent* e)
@@ -364,6 +375,7 @@ void TfrmKivora::SetScreenMode(int mode)
             else
                 StopMusicOutputAndWait();
             sLabelFXAudioFile->hide();
+            sLabelFXStreamTitle->hide();
             LogoImg->show();
             HideModePictures();
             for (QWidget* w : std::initializer_list<QWidget*> { imgAlbumArt, AdvReflectionImage1, imgBlock,

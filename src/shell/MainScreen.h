@@ -51,6 +51,9 @@ public:
     void StartMusic();
     void PhotoCommand();
     void RadioCommand();
+    // The channel list, the connection and the radio strip (RadioCommand.cpp).
+    void StartRadio();
+    void RadioTitleTimerTimer();
     void WeatherAndNewsCommand();
     void SettingsScreenCommand();
 
@@ -128,9 +131,11 @@ public:
     toolkit::TImageBox* imgPlay;
     toolkit::TsLabelFX* sLabelFXWaiting;
     toolkit::TsLabelFX* sLabelFXAudioFile;
+    toolkit::TsLabelFX* sLabelFXStreamTitle; // the station's current title under the channel name
     TPlayList ListView1;          // the play list
     TPlayList ListViewBackground; // the background pictures (Path only)
     QTimer* Timer1;
+    QTimer* RadioTitleTimer; // follows the station's title while a channel plays
 
     // The audio components: three file inputs and the music output, the
     // stream input and the radio output. Outputs are declared last so they
@@ -150,9 +155,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
-    // The video window and the music player take over here once they exist:
-    // play one video file full screen on the video monitor; play the
-    // one-song list that has just been built, from its first row.
+    // Play one video file full screen on the video monitor, returning when
+    // the user closed it; play the one-song list that has just been built,
+    // from its first row (the music player takes over here once it exists).
     virtual void PlayVideoFile(const QString& file);
     virtual void PlaySingleSongList();
 
@@ -165,8 +170,11 @@ private:
     // Steps 1-5 of a song start from row i; rows that cannot be played are
     // skipped in the direction step, a whole lap of them ends the music.
     bool StartRow(int i, int step);
+    void BuildRadioControls();
+    void ShowRadioNowPlaying();
 
     QString appFolder_;
+    bool activatedBefore_ = false;
     bool ending_ = false;
     bool outputStuck_ = false;
     // Some song was opened since the start: before that Space does nothing.

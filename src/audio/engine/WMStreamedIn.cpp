@@ -172,6 +172,14 @@ bool TWMStreamedIn::Valid()
     return Net && Net->AudioFound;
 }
 
+QString TWMStreamedIn::StreamTitle()
+{
+    std::unique_lock lock(SourceLock, std::try_to_lock);
+    if (lock.owns_lock())
+        lastStreamTitle_ = Net ? Net->StreamTitle() : QString();
+    return lastStreamTitle_;
+}
+
 TId3v2Tags& TWMStreamedIn::Id3v2Tags()
 {
     OpenFile();

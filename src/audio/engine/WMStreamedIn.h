@@ -30,6 +30,10 @@ public:
     // Connects (up to MaxWaitMilliseconds), then tells whether audio was found.
     bool Valid();
     TId3v2Tags& Id3v2Tags();
+    // The title the station gives for what it plays now; empty when it sends
+    // none. Never waits for a connection that is being opened or closed: it
+    // then answers what it answered last.
+    QString StreamTitle();
 
     std::uint16_t BufferingTime() const { return FBufferingTime; }
     // Accepts 1 to 60 seconds; other values are ignored.
@@ -57,6 +61,7 @@ private:
     std::uint16_t FBufferingTime = 2;
     // The last connection's length, kept after it closes.
     std::int64_t DurationSeconds_ = 0;
+    QString lastStreamTitle_;
 };
 
 } // namespace audio

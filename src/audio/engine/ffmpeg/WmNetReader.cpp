@@ -1,6 +1,7 @@
 #include "audio/engine/ffmpeg/WmNetReader.h"
 
 #include "audio/engine/ffmpeg/FfmpegHandles.h"
+#include "audio/engine/ffmpeg/IcyMetadata.h"
 #include "audio/engine/ffmpeg/PacketDecoder.h"
 #include "audio/engine/ffmpeg/WmFileReader.h"
 
@@ -68,6 +69,8 @@ struct WmNetReader::Session {
     std::uint32_t Bitrate = 0;
     std::int64_t DurationSeconds = 0;
     QMap<QByteArray, QString> Metadata;
+    // The title of what the station plays now, from its in-band metadata.
+    QString StreamTitle;
 
     std::atomic<bool> Abort {false};
     std::atomic<std::int64_t> DeadlineNs {LLONG_MAX};
@@ -119,6 +122,18 @@ void CopyIcyHeaders(AVFormatContext* ctx, QMap<QByteArray, QString>& into)
             into.insert("genre", value);
     }
     fflib::av_free(headers);
+}
+
+// Icecast and Shoutcast servers put the current song's title between the
+// audio bytes; FFmpeg's HTTP reader strips those blocks and keeps the last.
+QByteArray IcyPacket(AVFormatContext* ctx)
+{
+    std::uint8_t* packet = nullptr;
+    if (!ctx->pb || fflib::av_opt_get(ctx->pb, "icy_metadata_packet", AV_OPT_SEARCH_CHILDREN, &packet) < 0 || !packet)
+        return {};
+    QByteArray bytes(reinterpret_cast<const char*>(packet));
+    fflib::av_free(packet);
+    return bytes;
 }
 
 FormatContextPtr Connect(WmNetReader::Session& s, const QStringList& urls, const QString& proxy)
@@ -204,6 +219,8 @@ void ReadStream(std::shared_ptr<WmNetReader::Session> shared, QStringList urls, 
             }
         }
         bool pausedNow = false;
+        QByteArray icyPacket;
+        std::int64_t icyCheckedNs = 0;
         while (s.StartResult == 0 && s.StartDone && !s.Abort) {
             {
                 std::unique_lock lock(s.Lock);
@@ -231,7 +248,21 @@ void ReadStream(std::shared_ptr<WmNetReader::Session> shared, QStringList urls, 
                 break;
             }
             QueuedSample copy {std::vector<std::uint8_t>(data, data + bytes), 0};
+            // A station changes its title every few minutes: a look four times a second is plenty.
+            QString newTitle;
+            bool titleChanged = false;
+            if (const std::int64_t now = NowNs(); now - icyCheckedNs > 250'000'000) {
+                icyCheckedNs = now;
+                QByteArray packet = IcyPacket(ctx.get());
+                if (packet != icyPacket) {
+                    icyPacket = std::move(packet);
+                    newTitle = IcyStreamTitle(icyPacket);
+                    titleChanged = true;
+                }
+            }
             std::lock_guard lock(s.Lock);
+            if (titleChanged)
+                s.StreamTitle = newTitle;
             s.Samples.push_back(std::move(copy));
             s.QueuedBytes += static_cast<std::size_t>(bytes);
             s.LastActivityNs = NowNs();
@@ -427,6 +458,14 @@ QueuedSample* WmNetReader::Front()
         s.Changed.notify_all(); // room in the queue again
     }
     return s.Samples.empty() ? nullptr : &s.Samples.front();
+}
+
+QString WmNetReader::StreamTitle() const
+{
+    if (!session_)
+        return {};
+    std::lock_guard lock(session_->Lock);
+    return session_->StreamTitle;
 }
 
 QString WmNetReader::StringAttribute(const char* name) const

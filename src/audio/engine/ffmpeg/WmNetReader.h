@@ -58,6 +58,9 @@ public:
     QueuedSample* Front();
 
     QString StringAttribute(const char* name) const;
+    // The title the station gives for what it plays now (Icecast/Shoutcast
+    // in-band metadata); empty when it sends none.
+    QString StreamTitle() const;
     // The last status the reader thread reported (0 before the first).
     std::uint8_t Status() const;
 

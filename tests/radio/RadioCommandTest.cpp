@@ -1,0 +1,307 @@
+// The radio command on the main screen against stations on 127.0.0.1,
+// played into the capture device.
+#include "../shell/ShellFixture.h"
+#include "StationServer.h"
+
+#include "audio/engine/DSAudioOut.h"
+#include "audio/engine/Synchronize.h"
+#include "audio/engine/WMStreamedIn.h"
+#include "audio/engine/device/NullDevice.h"
+#include "platform/VirtualKeys.h"
+#include "shell/ShellState.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const kRefused = "지금은 방송을 하지 않거나 연결할 수 없습니다!";
+
+bool Loud(const QByteArray& pcm)
+{
+    const auto* s = reinterpret_cast<const std::int16_t*>(pcm.constData());
+    int loud = 0;
+    for (qsizetype i = 0; i < pcm.size() / 2; ++i)
+        loud += std::abs(s[i]) > 4000;
+    return loud > 44100 / 2;
+}
+
+class RadioCommandTest : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ASSERT_FALSE(StationServer::Mp3().isEmpty());
+        ASSERT_TRUE(QDir().mkpath(dir_.path() + "/USER"));
+    }
+
+    void WriteList(const QByteArray& bytes)
+    {
+        QFile f(dir_.path() + "/USER/radio.lst");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    std::unique_ptr<TfrmKivora> CreateRadio(bool connected = true)
+    {
+        auto screen = Create();
+        ConnectedAtStart = connected; // what the start-up sampled
+        screen->DSAudioOutRadio->DeviceOpener = [log = log_](const audio::device::DeviceEntry&, int,
+                                                              std::unique_ptr<audio::device::SoundDevice>& d) {
+            d = std::make_unique<audio::device::NullDevice>(log);
+            return audio::device::DS_OK;
+        };
+        return screen;
+    }
+
+    // The browser chooses the row showing `name`; rows seen are kept.
+    Expected Channel(const QString& name)
+    {
+        return { &browser_, {}, [this, name] {
+                    rows_.clear();
+                    for (size_t i = 0; i < browser_.Rows().size(); ++i) {
+                        rows_ << browser_.Rows()[i].Text;
+                        if (browser_.Rows()[i].Text == name)
+                            browser_.SelectRow(int(i));
+                    }
+                    browser_.PressKey(vk::Return);
+                } };
+    }
+
+    // Runs the radio command with the given answers; false when a dialog
+    // came that the script did not expect.
+    bool Radio(TfrmKivora& screen, std::vector<Expected> answers)
+    {
+        auto script = Script();
+        const size_t expected = answers.size();
+        const int answered = script.Run(std::move(answers), [&] { screen.RadioCommand(); });
+        return size_t(answered) == expected && script.Unexpected().empty();
+    }
+
+    static bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5000ms)
+    {
+        return audio::WaitServicing([&] {
+            QCoreApplication::processEvents();
+            return done();
+        }, timeout);
+    }
+
+    std::shared_ptr<audio::device::CaptureLog> log_ = std::make_shared<audio::device::CaptureLog>();
+    QStringList rows_;
+    StationServer station_;
+};
+
+TEST_F(RadioCommandTest, AChannelPlaysWithItsNameAndTitleAndEscapeStopsItAtOnce)
+{
+    WriteList(QString::fromUtf8("<channel>나리온 재즈</channel><url>%1</url>\r\n").arg(station_.Url("/live")).toUtf8());
+    auto screen = CreateRadio();
+    ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8("나리온 재즈")) }));
+
+    EXPECT_EQ(ScreenMode, 4);
+    EXPECT_TRUE(RadioPlaying);
+    EXPECT_TRUE(screen->DSAudioOutRadio->Playing);
+    EXPECT_EQ(NowPlaying, QString::fromUtf8("나리온 재즈"));
+    EXPECT_TRUE(screen->sLabelFXAudioFile->isVisible());
+    EXPECT_FALSE(screen->sLabelFXWaiting->isVisible());
+    EXPECT_EQ(screen->sLabelFXAudioFile->Caption(), QString::fromUtf8("나리온 재즈"));
+    // Centred, in the strip under the radio picture.
+    const QRect name = screen->sLabelFXAudioFile->geometry();
+    EXPECT_LE(std::abs(name.center().x() - screen->width() / 2), 1);
+    EXPECT_TRUE(screen->imgBlock->geometry().contains(name));
+    EXPECT_GT(screen->imgBlock->y(), screen->imgRadio->geometry().bottom());
+
+    // The station's title shows under the name and follows its changes.
+    ASSERT_TRUE(Eventually([&] { return screen->sLabelFXStreamTitle->isVisible(); }));
+    EXPECT_EQ(screen->sLabelFXStreamTitle->Caption(), QString::fromUtf8("첫 곡"));
+    EXPECT_GT(screen->sLabelFXStreamTitle->y(), name.bottom());
+    EXPECT_TRUE(screen->imgBlock->geometry().contains(screen->sLabelFXStreamTitle->geometry()));
+    station_.TitleChangeBytes = 0;
+    // The title comes from where the reader is, ahead of the device by its
+    // queue; a new connection meets the change at once.
+    ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8("나리온 재즈")) }));
+    ASSERT_TRUE(Eventually([&] { return screen->sLabelFXStreamTitle->Caption() == QString::fromUtf8("둘째 곡"); }))
+        << screen->sLabelFXStreamTitle->Caption().toStdString() << " " << screen->sLabelFXStreamTitle->isVisible() << " "
+        << screen->WMStreamedIn1->StreamTitle().toStdString() << " " << ScreenMode << screen->DSAudioOutRadio->Playing;
+
+    ASSERT_TRUE(Eventually([&] { return Loud(log_->Bytes()); }));
+
+    QElapsedTimer clock;
+    clock.start();
+    int key = vk::Escape;
+    screen->FormKeyDown(key, {});
+    EXPECT_LT(clock.elapsed(), 300);
+    EXPECT_EQ(ScreenMode, 0);
+    EXPECT_FALSE(screen->sLabelFXAudioFile->isVisible());
+    EXPECT_FALSE(screen->sLabelFXStreamTitle->isVisible());
+    EXPECT_FALSE(screen->imgBlock->isVisible());
+    EXPECT_TRUE(Eventually([&] { return !screen->DSAudioOutRadio->Playing; }, 2000ms));
+}
+
+TEST_F(RadioCommandTest, StationsThatCannotPlayGiveTheMessageAndIdle)
+{
+    int closedPort;
+    {
+        testsupport::LocalHttpServer gone;
+        closedPort = gone.Port();
+    }
+    struct Row {
+        const char* What;
+        QString Line;
+    };
+    const Row rows[] = {
+        { "refused", QString("<channel>끊김</channel><url>http://127.0.0.1:%1/x</url>").arg(closedPort) },
+        { "not found", QString("<channel>끊김</channel><url>%1</url>").arg(station_.Url("/nothing")) },
+        { "web page", QString("<channel>끊김</channel><url>%1</url>").arg(station_.Url("/html")) },
+        { "garbage", QString("<channel>끊김</channel><url>%1</url>").arg(station_.Url("/garbage")) },
+        { "only a name", QString("<channel>끊김</channel>") },
+        { "file scheme", QString("<url>file:///etc/passwd</url><channel>끊김</channel>") },
+        { "other scheme", QString("<url>ftp://127.0.0.1/x</url><channel>끊김</channel>") },
+        { "playlist of nothing", QString("<channel>끊김</channel><url>%1</url>").arg(station_.Url("/html.pls")) },
+    };
+    auto screen = CreateRadio();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.What);
+        WriteList(r.Line.toUtf8());
+        std::string said;
+        const int requests = station_.Requests();
+        ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8("끊김")), Message(&said) }));
+        EXPECT_EQ(said, kRefused);
+        EXPECT_EQ(ScreenMode, 0);
+        EXPECT_FALSE(RadioPlaying);
+        EXPECT_TRUE(NowPlaying.isEmpty());
+        EXPECT_FALSE(screen->sLabelFXWaiting->isVisible());
+        EXPECT_FALSE(screen->DSAudioOutRadio->Playing);
+        if (QString(r.What).contains("scheme") || QString(r.What) == "only a name") {
+            EXPECT_EQ(station_.Requests(), requests); // refused before any connection
+        }
+    }
+}
+
+TEST_F(RadioCommandTest, ASilentServerFailsAfterTheMaximumWaitWhileTheScreenPaints)
+{
+    WriteList(QString("<channel>침묵</channel><url>%1</url>").arg(station_.Url("/hold")).toUtf8());
+    auto screen = CreateRadio();
+    screen->WMStreamedIn1->MaxWaitMilliseconds = 1500;
+    // A timer of the screen keeps running during the connection.
+    int ticks = 0;
+    bool waitingShown = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ++ticks;
+        waitingShown = waitingShown || screen->sLabelFXWaiting->isVisible();
+    });
+    tick.start(100);
+    std::string said;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8("침묵")), { &message_, [&] {
+        said = TouchMsg.Message.toStdString();
+        EXPECT_GE(clock.elapsed(), 1400);
+        EXPECT_LT(clock.elapsed(), 2500);
+    }, [this] { message_.PressKey(13); } } }));
+    EXPECT_EQ(said, kRefused);
+    EXPECT_GE(ticks, 10);
+    EXPECT_TRUE(waitingShown);
+    EXPECT_EQ(ScreenMode, 0);
+}
+
+TEST_F(RadioCommandTest, NoConnectionAtStartMeansNoRadioForTheRun)
+{
+    WriteList(QString("<channel>A</channel><url>%1</url>").arg(station_.Url("/live")).toUtf8());
+    auto screen = CreateRadio(false);
+    for (int i = 0; i < 2; ++i) {
+        std::string said;
+        ASSERT_TRUE(Radio(*screen, { Message(&said) }));
+        EXPECT_EQ(said, "인터넷에 연결하지 않았습니다!");
+        EXPECT_EQ(ScreenMode, 4); // the radio picture stays until Escape
+        EXPECT_TRUE(screen->imgRadio->isVisible());
+        EXPECT_FALSE(screen->imgBlock->isVisible());
+        EXPECT_FALSE(RadioPlaying);
+    }
+    EXPECT_EQ(station_.Requests(), 0);
+}
+
+TEST_F(RadioCommandTest, ListRowsAndCancel)
+{
+    WriteList(QString("<channel>나</channel><url>%1</url>\r\n\r\n<url>%1</url><channel>가</channel>\r\n")
+                  .arg(station_.Url("/live"))
+                  .toUtf8());
+    auto screen = CreateRadio();
+    ASSERT_TRUE(Radio(*screen, { { &browser_, [&] {
+        EXPECT_EQ(FolderFiles.Title, QString::fromUtf8("인터넷 라디오 채널"));
+        EXPECT_EQ(FolderFiles.BrowseMode, 3);
+        EXPECT_EQ(FolderFiles.ListFile, dir_.path() + "/USER/radio.lst");
+        rows_.clear();
+        for (const auto& r : browser_.Rows())
+            rows_ << r.Text;
+    }, [this] { browser_.PressKey(vk::Escape); } } }));
+    // The blank line sorts to the top; the url-first line reads as any other.
+    EXPECT_EQ(rows_, QStringList({ "", QString::fromUtf8("가"), QString::fromUtf8("나") }));
+    EXPECT_EQ(ScreenMode, 0); // nothing played: a cancel returns to idle
+
+    // A missing list is an empty list; the cancel still returns to idle.
+    QFile::remove(dir_.path() + "/USER/radio.lst");
+    ASSERT_TRUE(Radio(*screen, { { &browser_, [&] { EXPECT_TRUE(browser_.Rows().empty()); },
+                                   [this] { browser_.PressKey(vk::Escape); } } }));
+    EXPECT_EQ(ScreenMode, 0);
+}
+
+TEST_F(RadioCommandTest, SwitchingChannelsAndPlaylistsPlayTheNewStream)
+{
+    WriteList(QString("<channel>하나</channel><url>%1</url>\n<channel>둘</channel><url>%2</url>\n"
+                      "<channel>목록</channel><url>%3</url>\n<channel>엠삼유</channel><url>%4</url>\n")
+                  .arg(station_.Url("/plain"), station_.Url("/live"), station_.Url("/list.pls"), station_.Url("/list.m3u"))
+                  .toUtf8());
+    auto screen = CreateRadio();
+    ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8("하나")) }));
+    ASSERT_TRUE(screen->DSAudioOutRadio->Playing);
+    EXPECT_FALSE(screen->sLabelFXStreamTitle->isVisible()); // a station without titles
+
+    for (const char* name : { "둘", "목록", "엠삼유" }) {
+        SCOPED_TRACE(name);
+        log_->Clear();
+        ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8(name)) }));
+        EXPECT_TRUE(RadioPlaying);
+        EXPECT_TRUE(screen->DSAudioOutRadio->Playing);
+        EXPECT_EQ(screen->sLabelFXAudioFile->Caption(), QString::fromUtf8(name));
+        EXPECT_EQ(screen->WMStreamedIn1->FileName(), station_.Url("/live"));
+        EXPECT_TRUE(Eventually([&] { return Loud(log_->Bytes()); }));
+    }
+
+    // A cancel while a channel plays keeps it playing.
+    ASSERT_TRUE(Radio(*screen, { { &browser_, {}, [this] { browser_.PressKey(vk::Escape); } } }));
+    EXPECT_EQ(ScreenMode, 4);
+    EXPECT_TRUE(screen->DSAudioOutRadio->Playing);
+}
+
+TEST_F(RadioCommandTest, AStreamThatStallsOrDropsEndsQuietlyAndKeysStillAct)
+{
+    WriteList(QString("<channel>멈춤</channel><url>%1</url>\n<channel>끊김</channel><url>%2</url>\n")
+                  .arg(station_.Url("/stall"), station_.Url("/drop"))
+                  .toUtf8());
+    auto screen = CreateRadio();
+    screen->WMStreamedIn1->MaxWaitMilliseconds = 1500;
+    for (const char* name : { "멈춤", "끊김" }) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8(name)) }));
+        EXPECT_TRUE(RadioPlaying);
+        // The playback ends by itself; the screen stays as it was and says nothing.
+        EXPECT_TRUE(Eventually([&] { return !screen->DSAudioOutRadio->Playing; }, 6000ms));
+        EXPECT_EQ(ScreenMode, 4);
+        EXPECT_TRUE(screen->sLabelFXAudioFile->isVisible());
+        QElapsedTimer clock;
+        clock.start();
+        int key = vk::Escape;
+        screen->FormKeyDown(key, {});
+        EXPECT_LT(clock.elapsed(), 300);
+        EXPECT_EQ(ScreenMode, 0);
+    }
+}
+
+} // namespace
