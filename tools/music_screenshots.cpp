@@ -114,7 +114,8 @@ void Shoot(const QString& folder, const QString& file, int albumArtMode, bool re
     record.ShowFolderBackground = albumArtMode >= 3 ? -1 : 0;
     record.BackgroundImageFolder.Set(pictures);
     record.AudioRepeatMode = 2;
-    WriteSettings(record, appFolder.path() + QStringLiteral("/Kivora.ini"));
+    if (!WriteSettings(record, appFolder.path() + QStringLiteral("/Kivora.ini")))
+        std::fprintf(stderr, "music_screenshots: settings not written\n");
 
     TfrmKivora mainScreen(appFolder.path());
     mainScreen.FormActivate();

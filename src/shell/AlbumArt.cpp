@@ -75,6 +75,16 @@ void TfrmKivora::LayoutAlbumArt()
     sLabelFXAudioFile->move(40, sLabelFXAudioFile->y());
 }
 
+void TfrmKivora::RelayoutAlbumArt()
+{
+    LayoutAlbumArt();
+    if (!IsOn(Settings.ShowAlbumArt) || CurrentTrack < 0 || CurrentTrack >= ListView1.Count())
+        return;
+    const TPlayListRow& row = ListView1.Row(CurrentTrack);
+    if (music::InputFor(row.Ext) == music::TrackInput::Mp3)
+        imgMusic->setVisible(!LoadAlbumArt(row.Path));
+}
+
 bool TfrmKivora::LoadAlbumArt(const QString& path)
 {
     QImage cover;

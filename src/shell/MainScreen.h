@@ -89,6 +89,9 @@ public:
     void DXAudioOut1Done();
     // Album art and the per-song background.
     void LayoutAlbumArt();
+    // After a settings change in music mode: the new placement at once,
+    // with the playing song's cover in it.
+    void RelayoutAlbumArt();
     bool LoadAlbumArt(const QString& path);
     void ShowFolderBackgroundImage();
 

@@ -6,6 +6,7 @@
 #include "platform/Monitors.h"
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
+#include "shell/ShellState.h"
 #include "toolkit/Colors.h"
 
 void TfrmKivora::SettingsScreenCommand()
@@ -27,9 +28,8 @@ void TfrmKivora::SettingsScreenCommand()
     setPalette(pal);
     LoadBackground();
     RepeatMode = Settings.AudioRepeatMode;
-    // The album-art mode may have changed under a playing song.
     if (ScreenMode == 2)
-        LayoutAlbumArt();
+        RelayoutAlbumArt();
     // Everything else takes effect where it is next read; the clock and the
     // screen saver only at the next start.
 }

@@ -303,6 +303,22 @@ TEST_F(MusicPlayerTest, AlbumArtPlacesByMode)
     }
 }
 
+TEST_F(MusicPlayerTest, ASettingsChangeInMusicModeMovesTheCoverAtOnce)
+{
+    Open(songs_->path(), 1);
+    screen_->StartMusic();
+    EXPECT_EQ(screen_->imgAlbumArt->geometry(), QRect(1644, 596, 256, 256));
+    Settings.AlbumArtMode = 3;
+    Settings.Reflection = -1;
+    screen_->RelayoutAlbumArt();
+    EXPECT_TRUE(screen_->imgAlbumArt->isHidden());
+    EXPECT_FALSE(screen_->AdvReflectionImage1->isHidden());
+    EXPECT_EQ(screen_->AdvReflectionImage1->geometry(), QRect(20, 502, 256, 350));
+    // The playing song's 300-pixel cover, scaled to the small square.
+    EXPECT_EQ(screen_->AdvReflectionImage1->Picture().size(), QSize(256, 256));
+    EXPECT_TRUE(screen_->imgMusic->isHidden());
+}
+
 TEST_F(MusicPlayerTest, SpacePausesAndResumesWithTheOverlay)
 {
     Open(songs_->path(), 1);
@@ -379,6 +395,9 @@ TEST_F(MusicPlayerTest, RowsThatCannotPlayAreSkippedWithoutABox)
         QFile w(d + "/c.wav");
         w.open(QIODevice::WriteOnly);
         w.write(QByteArray("RIFF\x10\0\0\0WAVEfmt \x02\0\0\0\x01\0", 22));
+        QFile g(d + "/g.wma");
+        g.open(QIODevice::WriteOnly);
+        g.write(QByteArray("\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8) + QByteArray(3000, '\x5A'));
         QFile x(d + "/d.mp3x");
         x.open(QIODevice::WriteOnly);
         x.write("x");
@@ -389,7 +408,7 @@ TEST_F(MusicPlayerTest, RowsThatCannotPlayAreSkippedWithoutABox)
     DialogScript script = Script();
     script.Run({}, [this] { screen_->StartMusic(); });
     EXPECT_TRUE(script.Unexpected().empty());
-    EXPECT_EQ(LastTrack, 5);
+    EXPECT_EQ(LastTrack, 6);
     EXPECT_EQ(CurrentTrack, 4);
     EXPECT_EQ(ScreenMode, 2);
     // f.wav goes away while e.wma plays: the lap goes on with what is left.
