@@ -49,7 +49,8 @@ void RunBesideTheScreen(Work work)
 void TfrmKivora::BuildRadioControls()
 {
     sLabelFXStreamTitle = new toolkit::TsLabelFX(pnBackimg);
-    sLabelFXStreamTitle->SetTextColor(Qt::white);
+    // A shade softer than the channel name above it.
+    sLabelFXStreamTitle->SetTextColor(QColor(0xD8, 0xD8, 0xD8));
     sLabelFXStreamTitle->SetShadowColor(QColor(0, 0, 0, 200));
     sLabelFXStreamTitle->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
     sLabelFXStreamTitle->hide();
@@ -143,10 +144,13 @@ void TfrmKivora::StartRadio()
             ShowTouchMessage(NowPlaying);
         }
     } else {
+        // "Connecting, please wait" must not stand under the message that
+        // says the connection failed.
+        sLabelFXWaiting->hide();
+        imgBlock->hide();
         ShowTouchMessage(QString::fromUtf8("지금은 방송을 하지 않거나 연결할 수 없습니다!"));
         NowPlaying.clear();
         SetScreenMode(0);
-        sLabelFXWaiting->hide();
         RadioPlaying = false;
     }
 }
