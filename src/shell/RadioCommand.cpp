@@ -78,6 +78,7 @@ void TfrmKivora::StartRadio()
         return;
     }
 
+    FolderFiles.Chosen = false;
     if (frmTouchFolderFiles) {
         const TMonitor& m = MonitorFor(Settings.StartScreen);
         FolderFiles.StartFolder.clear();
@@ -96,7 +97,6 @@ void TfrmKivora::StartRadio()
         FolderFiles.MonitorHeight = m.Height;
         frmTouchFolderFiles->hide();
         frmTouchFolderFiles->SetAlphaBlend(0);
-        FolderFiles.Chosen = false;
         frmTouchFolderFiles->ShowModal();
     }
     if (!FolderFiles.Chosen) {
@@ -110,7 +110,13 @@ void TfrmKivora::StartRadio()
     // cannot start again while it runs.
     RadioTitleTimer->stop();
     sLabelFXStreamTitle->hide();
-    DSAudioOutRadio->StopWithin(kChannelStopBound);
+    if (!DSAudioOutRadio->StopWithin(kChannelStopBound)) {
+        // Its thread still reads the stream input: the new channel must not
+        // touch that input, and the busy output could not start anyway.
+        RadioPlaying = false;
+        ShowTouchMessage(FolderFiles.ResultName + QChar(13) + QString::fromUtf8("지금은 연결할 수 없습니다."));
+        return;
+    }
 
     sLabelFXWaiting->show();
     const QRect strip = shell::RadioStrip(width(), imgRadio->geometry(), sLabelFXWaiting->height());
