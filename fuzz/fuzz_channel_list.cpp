@@ -1,5 +1,5 @@
-// The radio channel list on arbitrary bytes: every line gives one row whose
-// name and URL are text of that line.
+// The radio channel list on arbitrary bytes (any encoding, any line ends):
+// every line gives one row whose name and URL are text of that line.
 #include "dialogs/FolderListing.h"
 
 #include <cstdint>
@@ -19,10 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     std::vector<dialogs::FolderRow> rows = dialogs::ParseChannelList(bytes);
-    Check(rows.size() <= std::size_t(bytes.count('\n')) + 1);
+    // CR, LF and CR LF each end a line; in every encoding the list may come
+    // in, a line break is one of those two bytes.
+    Check(rows.size() <= std::size_t(bytes.count('\n') + bytes.count('\r')) + 1);
     for (const dialogs::FolderRow& row : rows) {
         Check(row.Kind == dialogs::RowKind::Channel);
-        Check(!row.Text.contains(QLatin1Char('\n')) && !row.Column2.contains(QLatin1Char('\n')));
+        for (const QChar c : { QChar('\n'), QChar('\r') })
+            Check(!row.Text.contains(c) && !row.Column2.contains(c));
     }
     dialogs::SortRows(rows);
     return 0;

@@ -49,7 +49,8 @@ void RunBesideTheScreen(Work work)
 void TfrmKivora::BuildRadioControls()
 {
     sLabelFXStreamTitle = new toolkit::TsLabelFX(pnBackimg);
-    sLabelFXStreamTitle->SetTextColor(Qt::white);
+    // A shade softer than the channel name above it.
+    sLabelFXStreamTitle->SetTextColor(QColor(0xD8, 0xD8, 0xD8));
     sLabelFXStreamTitle->SetShadowColor(QColor(0, 0, 0, 200));
     sLabelFXStreamTitle->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
     sLabelFXStreamTitle->hide();
@@ -77,6 +78,7 @@ void TfrmKivora::StartRadio()
         return;
     }
 
+    FolderFiles.Chosen = false;
     if (frmTouchFolderFiles) {
         const TMonitor& m = MonitorFor(Settings.StartScreen);
         FolderFiles.StartFolder.clear();
@@ -95,7 +97,6 @@ void TfrmKivora::StartRadio()
         FolderFiles.MonitorHeight = m.Height;
         frmTouchFolderFiles->hide();
         frmTouchFolderFiles->SetAlphaBlend(0);
-        FolderFiles.Chosen = false;
         frmTouchFolderFiles->ShowModal();
     }
     if (!FolderFiles.Chosen) {
@@ -109,7 +110,13 @@ void TfrmKivora::StartRadio()
     // cannot start again while it runs.
     RadioTitleTimer->stop();
     sLabelFXStreamTitle->hide();
-    DSAudioOutRadio->StopWithin(kChannelStopBound);
+    if (!DSAudioOutRadio->StopWithin(kChannelStopBound)) {
+        // Its thread still reads the stream input: the new channel must not
+        // touch that input, and the busy output could not start anyway.
+        RadioPlaying = false;
+        ShowTouchMessage(FolderFiles.ResultName + QChar(13) + QString::fromUtf8("지금은 연결할 수 없습니다."));
+        return;
+    }
 
     sLabelFXWaiting->show();
     const QRect strip = shell::RadioStrip(width(), imgRadio->geometry(), sLabelFXWaiting->height());
@@ -143,10 +150,13 @@ void TfrmKivora::StartRadio()
             ShowTouchMessage(NowPlaying);
         }
     } else {
+        // "Connecting, please wait" must not stand under the message that
+        // says the connection failed.
+        sLabelFXWaiting->hide();
+        imgBlock->hide();
         ShowTouchMessage(QString::fromUtf8("지금은 방송을 하지 않거나 연결할 수 없습니다!"));
         NowPlaying.clear();
         SetScreenMode(0);
-        sLabelFXWaiting->hide();
         RadioPlaying = false;
     }
 }

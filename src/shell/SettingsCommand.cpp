@@ -2,7 +2,6 @@
 // changes on the main screen at once.
 #include "config/Config.h"
 #include "dialogs/RepeatModeState.h"
-#include "shell/ShellState.h"
 #include "platform/Monitors.h"
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"

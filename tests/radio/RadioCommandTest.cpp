@@ -202,6 +202,7 @@ TEST_F(RadioCommandTest, ASilentServerFailsAfterTheMaximumWaitWhileTheScreenPain
     clock.start();
     ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8("침묵")), { &message_, [&] {
         said = TouchMsg.Message.toStdString();
+        EXPECT_FALSE(screen->sLabelFXWaiting->isVisible());
         EXPECT_GE(clock.elapsed(), 1400);
         EXPECT_LT(clock.elapsed(), 2500);
     }, [this] { message_.PressKey(13); } } }));

@@ -110,6 +110,7 @@ TEST(RadioLinks, OnlyHttpHttpsAndMmsReachTheStreamInput)
         { "HTTPS://radio.example:8443/a.mp3", true },
         { "mms://media.example/station", true },
         { "  http://radio.example/live  ", true },
+        { "http://radio.example/라디오 채널.mp3", true },
         { "file:///etc/passwd", false },
         { "/home/user/song.mp3", false },
         { "ftp://radio.example/live", false },

@@ -13,7 +13,7 @@ namespace audio::radio {
 
 bool IsRadioStreamUrl(const QString& url)
 {
-    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
     if (!parsed.isValid() || parsed.host().isEmpty())
         return false;
     const QString scheme = parsed.scheme().toLower();
