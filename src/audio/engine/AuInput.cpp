@@ -1,6 +1,7 @@
 #include "audio/engine/AuInput.h"
 
 #include "audio/engine/AuException.h"
+#include "audio/engine/AudioLog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +19,10 @@ void TAuInput::Reset()
 {
     try {
         EndRead();
+    } catch (const std::exception& e) {
+        qCWarning(lcAudio) << "closing the read cycle failed:" << e.what();
     } catch (...) {
+        qCWarning(lcAudio) << "closing the read cycle failed with an unknown exception";
     }
     Reading = false;
 }

@@ -1,6 +1,7 @@
 #include "audio/engine/AuThread.h"
 
 #include "audio/engine/AuOutput.h"
+#include "audio/engine/AudioLog.h"
 #include "audio/engine/EventHandler.h"
 #include "audio/engine/Synchronize.h"
 #include "audio/engine/ThreadPriority.h"
@@ -130,11 +131,13 @@ void TAuThread::RunPlayback()
         }
         StopFlag = false;
     } catch (const std::exception& e) {
+        qCWarning(lcAudio) << "playback ended by an error:" << e.what();
         out.SetErrorMessage(QString::fromUtf8(e.what()));
         if (out.OnThreadException)
             out.PostEvent(EngineEvent::Notify, out.OnThreadException);
         StopFlag = true;
     } catch (...) {
+        qCWarning(lcAudio) << "playback ended by an unknown exception";
         out.SetErrorMessage(QStringLiteral("Unknown error"));
         if (out.OnThreadException)
             out.PostEvent(EngineEvent::Notify, out.OnThreadException);
@@ -147,7 +150,10 @@ void TAuThread::RunPlayback()
         out.CanOutput = false;
         out.Finish();
         out.StopRequested = false;
+    } catch (const std::exception& e) {
+        qCWarning(lcAudio) << "releasing the device failed:" << e.what();
     } catch (...) {
+        qCWarning(lcAudio) << "releasing the device failed with an unknown exception";
     }
     out.Playing = false;
     SignalStateChange();
@@ -155,7 +161,10 @@ void TAuThread::RunPlayback()
     if (out.OnSyncDone) {
         try {
             out.OnSyncDone(&out);
+        } catch (const std::exception& e) {
+            qCWarning(lcAudio) << "OnSyncDone raised:" << e.what();
         } catch (...) {
+            qCWarning(lcAudio) << "OnSyncDone raised an unknown exception";
         }
     }
     out.PostDone(playback);

@@ -51,7 +51,7 @@ void TDSAudioOut::OpenBuffer()
         return;
     if (NotifyBufferState.NotifyRejected && result == device::DSERR_INVALIDPARAM)
         throw std::runtime_error(HexCode(result).toStdString());
-    throw EAuException(QStringLiteral("Failed to create DirectSound buffer") + HexCode(result));
+    throw EAuException(WithDeviceCause(QStringLiteral("Failed to create DirectSound buffer") + HexCode(result)));
 }
 
 void TDSAudioOut::Prepare()

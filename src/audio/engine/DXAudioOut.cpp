@@ -63,7 +63,7 @@ void TDXAudioOut::Prepare()
         result = SoundBufferState.Open(wave, bytes, DXBufferFlags, SilenceByte);
     }
     if (result != device::DS_OK)
-        throw EAuException(QStringLiteral("Failed to create DirectSound buffer") + HexCode(result));
+        throw EAuException(WithDeviceCause(QStringLiteral("Failed to create DirectSound buffer") + HexCode(result)));
 
     FirstBlock = true;
     EndOfInput = false;

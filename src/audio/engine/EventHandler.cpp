@@ -1,6 +1,7 @@
 #include "audio/engine/EventHandler.h"
 
 #include "audio/engine/AuOutput.h"
+#include "audio/engine/AudioLog.h"
 #include "audio/engine/Synchronize.h"
 
 #include <algorithm>
@@ -151,7 +152,10 @@ void TEventHandler::Dispatch(EngineEvent& Event)
         try {
             if (Event.Handler)
                 Event.Handler(Event.Source);
+        } catch (const std::exception& e) {
+            qCWarning(lcAudio) << "a direct call raised:" << e.what();
         } catch (...) {
+            qCWarning(lcAudio) << "a direct call raised an unknown exception";
         }
         break;
     default:

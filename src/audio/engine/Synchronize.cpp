@@ -1,5 +1,7 @@
 #include "audio/engine/Synchronize.h"
 
+#include "audio/engine/AudioLog.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -54,6 +56,18 @@ std::mutex g_stateLock;
 std::condition_variable g_stateChanged;
 unsigned long g_stateCounter = 0;
 
+// A handler's failure must not take down the thread that runs it.
+void RunLogged(const std::function<void()>& Method)
+{
+    try {
+        Method();
+    } catch (const std::exception& e) {
+        qCWarning(lcAudio) << "an event handler raised:" << e.what();
+    } catch (...) {
+        qCWarning(lcAudio) << "an event handler raised an unknown exception";
+    }
+}
+
 } // namespace
 
 bool IsMainThread()
@@ -92,10 +106,7 @@ void SignalStateChange()
 void Synchronize(const std::function<void()>& Method)
 {
     if (IsMainThread()) {
-        try {
-            Method();
-        } catch (...) {
-        }
+        RunLogged(Method);
         return;
     }
     SyncEntry entry{&Method};
@@ -123,10 +134,7 @@ bool CheckSynchronize()
             entry = g_syncQueue.front();
             g_syncQueue.pop_front();
         }
-        try {
-            (*entry->method)();
-        } catch (...) {
-        }
+        RunLogged(*entry->method);
         {
             std::lock_guard lock(g_syncLock);
             entry->done = true;
