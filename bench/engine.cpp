@@ -1,6 +1,8 @@
 // Audio engine figures: the CPU the engine and the null device spend per
 // second of 44.1 kHz stereo PCM (against copying the same PCM once with
-// memcpy), and how long Stop(false) takes on a playing output.
+// memcpy), and how long Stop(false) takes on a playing output. The baseline
+// of both is the engine of an earlier commit, built from the same file and
+// measured in the same run: bench/engine_baseline.sh REF.
 #include "audio/engine/AuFileIn.h"
 #include "audio/engine/DSAudioOut.h"
 #include "audio/engine/DXAudioOut.h"
@@ -232,7 +234,6 @@ void StopLatency(benchmark::State& state)
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["max_ms"] = ms.back();
-    state.counters["ratio_median_vs_50ms_budget"] = ms[ms.size() / 2] / 50.0;
 }
 
 void BM_StopLatency_DX(benchmark::State& state) { StopLatency<TDXAudioOut>(state); }

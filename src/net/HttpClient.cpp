@@ -1,4 +1,5 @@
 #include "net/HttpClient.h"
+#include "net/NetLog.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -14,8 +15,6 @@
 
 namespace net {
 namespace {
-
-Q_LOGGING_CATEGORY(lcNet, "kivora.net")
 
 constexpr int MaxRedirects = 10;
 
@@ -164,6 +163,7 @@ HttpResponse HttpClient::Get(const QString& url)
         qCWarning(lcNet) << "stopped an answer larger than" << maxBodyBytes_ << "bytes from" << url;
     } else if (result.TimedOut) {
         result.Error = QStringLiteral("timed out: %1").arg(url);
+        qCWarning(lcNet) << "timed out:" << url;
     } else if (error == QNetworkReply::NoError && statusOk) {
         result.Ok = true;
     } else if (result.Status >= 300 && error == QNetworkReply::NoError) {

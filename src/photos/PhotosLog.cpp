@@ -1,3 +1,3 @@
 #include "photos/PhotosLog.h"
 
-Q_LOGGING_CATEGORY(lcPhotos, "kivora.photos")
+Q_LOGGING_CATEGORY(lcPhotos, "kivora.photos", QtWarningMsg)

@@ -13,7 +13,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcPlatform, "kivora.platform")
+Q_LOGGING_CATEGORY(lcPlatform, "kivora.platform", QtWarningMsg)
 
 // A folder owned by this user that nobody else may write, so nobody else can
 // plant a lock file there and hold it. tighten: the folder is ours to set to

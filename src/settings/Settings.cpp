@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcSettings, "kivora.settings")
+Q_LOGGING_CATEGORY(lcSettings, "kivora.settings", QtWarningMsg)
 
 TSettings Settings {};
 

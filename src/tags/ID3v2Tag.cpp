@@ -2,6 +2,7 @@
 
 #include "tags/FrameTypeTable.h"
 #include "tags/TagBytes.h"
+#include "tags/TagsLog.h"
 
 #include <algorithm>
 #include <exception>
@@ -76,8 +77,10 @@ int TID3v2Tag::ReadFromStream(base::Stream& stream)
         base::MemoryStream bodyStream(std::move(body));
         return ReadFrames(bodyStream, missingBytes);
     } catch (const std::exception& e) {
+        qCWarning(lcTags) << "ID3v2 tag not read:" << e.what();
         ShowErrorNotice(QString::fromLocal8Bit(e.what()));
     } catch (...) {
+        qCWarning(lcTags) << "ID3v2 tag not read: unknown exception";
         ShowErrorNotice(QStringLiteral("Unknown error while reading the tag"));
     }
     return TagError;

@@ -9,6 +9,11 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <alsa/asoundlib.h>
+
+#include <cerrno>
+#include <mutex>
+
 using namespace audio;
 using namespace std::chrono_literals;
 
@@ -205,6 +210,82 @@ TEST(Outputs, ErrorsEndThePlaybackWithOnDone)
             EXPECT_EQ(rig.events.Done, 1);
             EXPECT_FALSE(rig.out->Playing);
             EXPECT_FALSE(in.Reading) << "the read cycle must be closed";
+        }
+    }
+}
+
+// Collects the log lines of one category while it lives (from any thread).
+class LogCapture {
+public:
+    explicit LogCapture(const char* Category) : category_(Category)
+    {
+        current_ = this;
+        previous_ = qInstallMessageHandler(&Handle);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previous_);
+        current_ = nullptr;
+    }
+    QStringList Lines() const
+    {
+        std::lock_guard lock(lock_);
+        return lines_;
+    }
+
+private:
+    static void Handle(QtMsgType, const QMessageLogContext& Context, const QString& Text)
+    {
+        LogCapture* self = current_;
+        if (!self || !Context.category || self->category_ != Context.category)
+            return;
+        std::lock_guard lock(self->lock_);
+        self->lines_ << Text;
+    }
+    static inline LogCapture* current_ = nullptr;
+    QByteArray category_;
+    QtMessageHandler previous_ = nullptr;
+    mutable std::mutex lock_;
+    QStringList lines_;
+};
+
+// A real ALSA call that fails (the PCM name is unknown) reaches the error
+// message with its name and ALSA's text; on the default entry it is the
+// reason logged for falling back to the null device.
+TEST(Outputs, FailedAlsaCallIsNamedInTheErrorMessageAndTheLog)
+{
+    const QString cause = QStringLiteral("snd_pcm_open: ") + QString::fromLocal8Bit(snd_strerror(-ENOENT));
+    struct Case {
+        int entry;
+        QString message;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {1, "Failed to create DirectSound device (" + cause + ")", ""},
+        {0, "", "null"},
+    };
+    for (Kind kind : {Kind::DX, Kind::DS}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << Name(kind) << ", entry " << c.entry);
+            LogCapture log("kivora.audio");
+            Rig rig(kind);
+            auto& out = rig.dx ? static_cast<TDeviceAudioOut&>(*rig.dx) : static_cast<TDeviceAudioOut&>(*rig.ds);
+            out.DeviceOpener = device::OpenSoundDevice;
+            out.DeviceTable.Entries = {{"kivora-no-such-pcm", "none"}, {"kivora-no-such-pcm", "none"}};
+            out.DeviceTable.Count = out.DeviceCount = 2;
+            out.DeviceNumber = c.entry;
+            TSignalIn in(2, 16, 44100, 4410);
+            rig.PlayToEnd(in);
+            EXPECT_EQ(rig.out->ErrorMessage(), c.message);
+            EXPECT_EQ(rig.events.Exceptions, c.message.isEmpty() ? 0 : 1);
+            if (*c.kind) {
+                EXPECT_EQ(out.DeviceKind(), c.kind);
+            }
+            const QStringList lines = log.Lines();
+            EXPECT_TRUE(lines.filter(cause).size() >= 1) << lines.join('\n').toStdString();
+            if (c.entry == 0) {
+                EXPECT_EQ(lines.filter("null device").size(), 1) << lines.join('\n').toStdString();
+            }
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "audio/engine/AuFileIn.h"
 
+#include "audio/engine/AudioLog.h"
+
 #include "audio/engine/AuException.h"
 
 #include <algorithm>
@@ -71,6 +73,8 @@ void TAuFileIn::PrepareRead()
     // A source that opened without a usable format (no channels, fewer than
     // 8 bits) is treated like one without audio rather than divided by.
     if (!Playable || frameBytes == 0 || Rate == 0) {
+        qCWarning(lcAudio) << "no playable audio in" << (HasSourceStream ? QStringLiteral("the stream") : FFileName)
+                           << "; it plays as silence of length 0";
         Playable = false;
         SampleBits = 8;
         Rate = 8000;
@@ -130,7 +134,11 @@ bool TAuFileIn::Seek(std::int64_t Sample)
             const bool done = SeekSample(target);
             ReadPosition = (target - StartSample) * FrameSize;
             return done;
+        } catch (const std::exception& e) {
+            qCWarning(lcAudio) << "seek to frame" << target << "failed:" << e.what();
+            return false;
         } catch (...) {
+            qCWarning(lcAudio) << "seek to frame" << target << "failed with an unknown exception";
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #include "audio/engine/AuInput.h"
 
 #include "audio/engine/AuException.h"
+#include "audio/engine/AudioLog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +19,10 @@ void TAuInput::Reset()
 {
     try {
         EndRead();
+    } catch (const std::exception& e) {
+        qCWarning(lcAudio) << "closing the read cycle failed:" << e.what();
     } catch (...) {
+        qCWarning(lcAudio) << "closing the read cycle failed with an unknown exception";
     }
     Reading = false;
 }
@@ -44,21 +48,12 @@ void TAuInput::EndRead()
 std::uint32_t ReadFromInput(TAuInput& Input, void* Buffer, std::uint32_t Bytes, bool& EndOfInput)
 {
     auto* out = static_cast<std::uint8_t*>(Buffer);
-    std::uint32_t copied = 0;
-    EndOfInput = false;
-    while (copied < Bytes) {
-        std::uint8_t* piece = nullptr;
-        std::uint32_t count = Bytes - copied;
-        Input.GetData(piece, count);
-        if (count == 0 || piece == nullptr) {
-            EndOfInput = true;
-            break;
-        }
-        count = std::min(count, Bytes - copied);
-        std::memcpy(out + copied, piece, count);
-        copied += count;
-    }
-    return copied;
+    return FillFromInput(
+        Bytes, EndOfInput, [&Input](std::uint8_t*& Piece, std::uint32_t& Count) { Input.GetData(Piece, Count); },
+        [&out](const std::uint8_t* Piece, std::uint32_t Count) {
+            std::memcpy(out, Piece, Count);
+            out += Count;
+        });
 }
 
 } // namespace audio

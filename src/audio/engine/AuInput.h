@@ -71,6 +71,31 @@ protected:
     virtual void FinishRead() = 0;
 };
 
+// The one loop that pulls from an input: asks Fetch(piece, count) for the
+// part still missing until Bytes have come or a call yields nothing, and
+// hands every piece to Take(piece, count). Returns the bytes taken;
+// EndOfInput tells whether an empty call ended it.
+template <class Fetch, class Take>
+std::uint32_t FillFromInput(std::uint32_t Bytes, bool& EndOfInput, Fetch&& FetchPiece, Take&& TakePiece)
+{
+    std::uint32_t taken = 0;
+    EndOfInput = false;
+    while (taken < Bytes) {
+        std::uint8_t* piece = nullptr;
+        std::uint32_t count = Bytes - taken;
+        FetchPiece(piece, count);
+        if (count == 0 || piece == nullptr) {
+            EndOfInput = true;
+            break;
+        }
+        if (count > Bytes - taken)
+            count = Bytes - taken;
+        TakePiece(piece, count);
+        taken += count;
+    }
+    return taken;
+}
+
 // Fills Buffer with up to Bytes bytes by calling GetData until the buffer is
 // full or a call yields nothing; EndOfInput tells which of the two happened.
 std::uint32_t ReadFromInput(TAuInput& Input, void* Buffer, std::uint32_t Bytes, bool& EndOfInput);

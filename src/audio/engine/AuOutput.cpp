@@ -33,7 +33,6 @@ void TAuOutput::ShutdownPlayback()
     shutDown_ = true;
     Stop(false);
     PlaybackThread->Terminate();
-    PlaybackThread->WaitFor();
     // Nothing of this output may be dispatched once it is gone.
     Dispatcher->Block(this);
     Dispatcher->WaitIdle(this);
@@ -84,37 +83,25 @@ void TAuOutput::Run()
         throw EAuException("Input is not assigned");
     TAuThread& thread = *PlaybackThread;
     ++RunCount;
-    thread.StopFlag = false;
-    thread.Stopped = false;
-    Playing = true;
-    thread.Wake.Set();
+    std::unique_lock state(thread.StateLock);
+    thread.Start(state);
 }
 
 void TAuOutput::Stop(bool Async)
 {
+    if (!Async) {
+        StopWithin(std::chrono::milliseconds::max());
+        return;
+    }
     TAuThread& thread = *PlaybackThread;
     if (thread.IsCurrentThread())
         throw EAuException("You are trying to stop this thread from the thread itself!");
     StopRequested = true;
-    thread.Notify = Async;
-    if (!Async) {
-        // No playback started so far may report its end any more.
-        DoneFloor = RunCount + 1;
+    {
+        std::unique_lock state(thread.StateLock);
+        thread.RequestStop(state, true);
     }
-    thread.RequestStop();
     WakeForStop();
-    WaitServicing([&thread] {
-        if (!thread.Paused)
-            return true;
-        thread.Wake.Set();
-        return false;
-    });
-    if (Async)
-        return;
-    Dispatcher->Block(this);
-    WaitServicing([this, &thread] { return !Playing && (thread.Sleeping || thread.Stopped); });
-    Dispatcher->Unblock(this);
-    thread.Notify = true;
 }
 
 bool TAuOutput::StopWithin(std::chrono::milliseconds Timeout)
@@ -122,29 +109,26 @@ bool TAuOutput::StopWithin(std::chrono::milliseconds Timeout)
     TAuThread& thread = *PlaybackThread;
     if (thread.IsCurrentThread())
         throw EAuException("You are trying to stop this thread from the thread itself!");
-    const auto deadline = std::chrono::steady_clock::now() + Timeout;
-    const auto left = [deadline] {
-        return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                          deadline - std::chrono::steady_clock::now()));
-    };
     StopRequested = true;
-    thread.Notify = false;
-    DoneFloor = RunCount + 1;
-    thread.RequestStop();
+    {
+        std::unique_lock state(thread.StateLock);
+        // No playback started so far may report its end any more.
+        DoneFloor = RunCount + 1;
+        thread.RequestStop(state, false);
+    }
     WakeForStop();
-    const bool awake = WaitServicing(
-        [&thread] {
-            if (!thread.Paused)
-                return true;
-            thread.Wake.Set();
-            return false;
-        },
-        left());
     Dispatcher->Block(this);
-    const bool ended = awake && WaitServicing([this, &thread] { return !Playing && (thread.Sleeping || thread.Stopped); }, left());
+    bool ended;
+    {
+        std::unique_lock state(thread.StateLock);
+        ended = WaitServicing(
+            state, thread.Changed, [this, &thread] { return !Playing && (thread.Sleeping || thread.Stopped); },
+            Timeout);
+        // A playback that outlived the bound keeps its Done event silent.
+        if (ended)
+            thread.Notify = true;
+    }
     Dispatcher->Unblock(this);
-    if (ended)
-        thread.Notify = true;
     return ended;
 }
 
@@ -156,15 +140,19 @@ void TAuOutput::Pause()
     if (!Playing)
         return;
     TAuThread& thread = *PlaybackThread;
-    if (thread.Paused)
-        return;
-    thread.PauseRequest = true;
-    // At most five seconds, and not at all once the playback has ended on its
-    // own (it would never acknowledge).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
-    while (!thread.PauseAck.Wait(std::chrono::milliseconds(5))) {
-        if (!Playing || thread.Stopped || std::chrono::steady_clock::now() >= deadline)
-            break;
+    {
+        std::unique_lock state(thread.StateLock);
+        if (thread.Paused)
+            return;
+        thread.RequestPause(state);
+        // At most five seconds, and not at all once the playback has ended
+        // on its own or is asked to stop (it would never hold).
+        WaitServicing(
+            state, thread.Changed,
+            [this, &thread] {
+                return thread.Paused || !Playing || thread.Stopped || thread.Asked != TAuThread::Command::Pause;
+            },
+            std::chrono::milliseconds(5000));
     }
     input->PauseInput();
 }
@@ -176,12 +164,9 @@ void TAuOutput::Resume()
         return;
     if (TAuInput* input = FInput.load())
         input->ResumeInput();
-    WaitServicing([&thread] {
-        if (!thread.Paused)
-            return true;
-        thread.Wake.Set();
-        return false;
-    });
+    std::unique_lock state(thread.StateLock);
+    thread.Release(state);
+    WaitServicing(state, thread.Changed, [&thread] { return !thread.Paused; });
 }
 
 int TAuOutput::Progress()
@@ -214,7 +199,7 @@ void TAuOutput::SetErrorMessage(const QString& Message)
 
 bool TAuOutput::StopPending() const
 {
-    return PlaybackThread->StopFlag;
+    return PlaybackThread->StopFlag();
 }
 
 void TAuOutput::PostEvent(std::uint8_t Kind, const TNotifyEvent& Handler, bool First)
@@ -257,12 +242,13 @@ void TAuOutput::PlaybackEnded(TAuThread* Thread, std::uint64_t Playback)
 {
     // The thread may still be finishing; let it reach its sleep (or the next
     // playback, when a Run came in meanwhile) before calling this one over.
-    WaitServicing([Thread, Playback] {
-        return Thread->Sleeping || Thread->Stopped || Thread->Playback != Playback || Thread->Terminated;
-    });
+    Thread->WaitPlaybackOver(Playback);
     std::lock_guard lock(OutputLock);
-    if (RunCount == Playback)
+    std::lock_guard state(Thread->StateLock);
+    if (RunCount == Playback) {
         Playing = false;
+        Thread->Changed.notify_all();
+    }
 }
 
 void TAuOutput::DeliverDone(std::uint64_t Playback)

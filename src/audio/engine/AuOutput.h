@@ -20,6 +20,9 @@ class TEventHandler;
 // Resume and the Input setter are called on the UI thread; Prepare, WriteBlock
 // and Finish run on the playback thread. Events reach the UI thread through
 // the dispatcher, in posting order, except OnSyncDone (playback thread).
+// The state the UI thread and the playback thread share (Playing and the
+// thread's flags) is guarded by the thread's StateLock (see TAuThread); the
+// UI thread waits on its condition variable, never by polling.
 class TAuOutput : public TComponent {
 public:
     TAuOutput();
@@ -32,9 +35,11 @@ public:
     // Last percentage reported through OnProgress.
     std::atomic<int> LastProgress{0};
     std::unique_ptr<TAuThread> PlaybackThread;
-    // A playback is running: set by Run, cleared when it ends.
+    // A playback is running: set by Run, cleared when it ends. Written under
+    // PlaybackThread->StateLock, read anywhere.
     std::atomic<bool> Playing{false};
-    // Guards Run.
+    // Guards Run against the dispatcher's end of a playback. Taken before
+    // PlaybackThread->StateLock, never after it.
     std::mutex OutputLock;
 
     // Assign these before the first Run; the playback thread reads them.

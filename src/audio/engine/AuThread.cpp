@@ -1,10 +1,9 @@
 #include "audio/engine/AuThread.h"
 
 #include "audio/engine/AuOutput.h"
+#include "audio/engine/AudioLog.h"
 #include "audio/engine/EventHandler.h"
-#include "audio/engine/Synchronize.h"
 #include "audio/engine/ThreadPriority.h"
-
 
 namespace audio {
 
@@ -16,17 +15,15 @@ TAuThread::TAuThread(TAuOutput* Owner) : OwnerOutput(Owner)
 TAuThread::~TAuThread()
 {
     Terminate();
-    WaitFor();
 }
 
 void TAuThread::Terminate()
 {
-    Terminated = true;
-    Wake.Set();
-}
-
-void TAuThread::WaitFor()
-{
+    {
+        std::lock_guard lock(StateLock);
+        Asked = Command::Terminate;
+    }
+    Changed.notify_all();
     if (thread_.joinable())
         thread_.join();
 }
@@ -44,69 +41,115 @@ void TAuThread::ApplyPriority()
     RaiseCurrentThreadPriority();
 }
 
-void TAuThread::RequestStop()
+void TAuThread::Start(std::unique_lock<std::mutex>&)
 {
-    {
-        std::lock_guard lock(sleepLock_);
-        StopFlag = true;
+    // A stop or pause asked of the playback before belongs to it.
+    if (Asked != Command::Terminate)
+        Asked = Command::None;
+    Stopped = false;
+    OwnerOutput->Playing = true;
+    Changed.notify_all();
+}
+
+void TAuThread::RequestStop(std::unique_lock<std::mutex>&, bool NotifyDone)
+{
+    Notify = NotifyDone;
+    if (Asked != Command::Terminate)
+        Asked = Command::Stop;
+    Changed.notify_all();
+}
+
+void TAuThread::RequestPause(std::unique_lock<std::mutex>&)
+{
+    if (Asked == Command::None) {
+        Asked = Command::Pause;
+        Changed.notify_all();
     }
-    sleepCv_.notify_all();
+}
+
+void TAuThread::Release(std::unique_lock<std::mutex>&)
+{
+    if (Asked == Command::Pause) {
+        Asked = Command::None;
+        Changed.notify_all();
+    }
 }
 
 void TAuThread::InterruptibleSleep(std::chrono::milliseconds Duration)
 {
-    std::unique_lock lock(sleepLock_);
-    sleepCv_.wait_for(lock, Duration, [this] { return StopFlag.load(); });
+    std::unique_lock lock(StateLock);
+    Changed.wait_for(lock, Duration, [this] { return StopFlag(); });
 }
 
-void TAuThread::WaitForWakeUp()
+void TAuThread::WaitPlaybackOver(std::uint64_t Number)
 {
-    for (;;) {
-        // Sleeping goes up before the last look at Playing, and Run signals
-        // Wake after setting Playing, so a Run in between is never lost.
-        Sleeping = true;
-        SignalStateChange();
-        if (Terminated || OwnerOutput->Playing) {
-            Sleeping = false;
-            return;
-        }
-        Wake.Wait();
-        Sleeping = false;
+    std::unique_lock lock(StateLock);
+    Changed.wait(lock, [this, Number] {
+        return Sleeping || Stopped || Playback != Number || Asked == Command::Terminate;
+    });
+}
+
+void TAuThread::Announce(std::atomic<bool>& Flag, bool Value)
+{
+    {
+        std::lock_guard lock(StateLock);
+        Flag = Value;
     }
+    Changed.notify_all();
 }
 
 void TAuThread::Execute()
 {
     id_ = std::this_thread::get_id();
-    WaitForWakeUp();
-    while (!Terminated) {
-        RunPlayback();
-        if (OwnerOutput->Playing)
-            continue; // a Run arrived while this playback ended
-        Stopped = true;
-        SignalStateChange();
-        if (Terminated)
+    TAuOutput& out = *OwnerOutput;
+    std::unique_lock lock(StateLock);
+    for (;;) {
+        Sleeping = true;
+        Changed.notify_all();
+        Changed.wait(lock, [&] { return Asked == Command::Terminate || out.Playing; });
+        Sleeping = false;
+        if (Asked == Command::Terminate)
             break;
-        WaitForWakeUp();
+        // A Run that arrives while a playback ends starts the next at once.
+        while (out.Playing && Asked != Command::Terminate) {
+            const std::uint64_t number = out.RunCount;
+            Playback = number;
+            Changed.notify_all();
+            lock.unlock();
+            RunPlayback(number);
+            lock.lock();
+        }
+        Stopped = true;
+        Changed.notify_all();
+        if (Asked == Command::Terminate)
+            break;
     }
     Sleeping = true;
-    SignalStateChange();
+    Changed.notify_all();
 }
 
-void TAuThread::RunPlayback()
+void TAuThread::HoldWhilePaused()
+{
+    std::unique_lock lock(StateLock);
+    if (Asked != Command::Pause)
+        return;
+    Paused = true;
+    Changed.notify_all();
+    Changed.wait(lock, [this] { return Asked != Command::Pause; });
+    Paused = false;
+    Changed.notify_all();
+}
+
+void TAuThread::RunPlayback(std::uint64_t Number)
 {
     TAuOutput& out = *OwnerOutput;
-    const std::uint64_t playback = out.RunCount;
-    Playback = playback;
     ApplyPriority();
+    qCDebug(lcAudio) << "playback" << Number << "starts";
     try {
         out.Prepare();
         out.CanOutput = true;
-        PauseRequest = false;
-        Paused = false;
-        PauseAck.Reset();
         bool more = true;
-        while (!StopFlag && more) {
+        while (!StopFlag() && more) {
             const int delay = Delay;
             if (delay > 5)
                 InterruptibleSleep(std::chrono::milliseconds(delay));
@@ -116,29 +159,19 @@ void TAuThread::RunPlayback()
                 if (out.OnProgress)
                     out.PostEvent(EngineEvent::Progress, out.OnProgress);
             }
-            if (PauseRequest) {
-                PauseRequest = false;
-                Wake.Reset();
-                Paused = true;
-                PauseAck.Set();
-                SignalStateChange();
-                Wake.Wait();
-                Paused = false;
-                SignalStateChange();
-            }
-            more = out.WriteBlock(StopFlag);
+            HoldWhilePaused();
+            more = out.WriteBlock(StopFlag());
         }
-        StopFlag = false;
     } catch (const std::exception& e) {
+        qCWarning(lcAudio) << "playback ended by an error:" << e.what();
         out.SetErrorMessage(QString::fromUtf8(e.what()));
         if (out.OnThreadException)
             out.PostEvent(EngineEvent::Notify, out.OnThreadException);
-        StopFlag = true;
     } catch (...) {
+        qCWarning(lcAudio) << "playback ended by an unknown exception";
         out.SetErrorMessage(QStringLiteral("Unknown error"));
         if (out.OnThreadException)
             out.PostEvent(EngineEvent::Notify, out.OnThreadException);
-        StopFlag = true;
     }
 
     // Finish releases the device whatever happened above (it is safe to call
@@ -147,18 +180,24 @@ void TAuThread::RunPlayback()
         out.CanOutput = false;
         out.Finish();
         out.StopRequested = false;
+    } catch (const std::exception& e) {
+        qCWarning(lcAudio) << "releasing the device failed:" << e.what();
     } catch (...) {
+        qCWarning(lcAudio) << "releasing the device failed with an unknown exception";
     }
-    out.Playing = false;
-    SignalStateChange();
+    Announce(out.Playing, false);
+    qCDebug(lcAudio) << "playback" << Number << "ends";
 
     if (out.OnSyncDone) {
         try {
             out.OnSyncDone(&out);
+        } catch (const std::exception& e) {
+            qCWarning(lcAudio) << "OnSyncDone raised:" << e.what();
         } catch (...) {
+            qCWarning(lcAudio) << "OnSyncDone raised an unknown exception";
         }
     }
-    out.PostDone(playback);
+    out.PostDone(Number);
 }
 
 } // namespace audio

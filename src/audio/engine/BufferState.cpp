@@ -18,15 +18,14 @@ std::uint32_t TBufferState::CreateBuffer(const device::WaveFormat& Format, std::
 
 std::uint32_t TBufferState::StartSilent()
 {
-    void* p1 = nullptr;
-    void* p2 = nullptr;
-    std::uint32_t n1 = 0, n2 = 0;
-    if (const std::uint32_t r = Buffer->Lock(0, Size, &p1, &n1, &p2, &n2); r != device::DS_OK)
-        return r;
-    std::memset(p1, SilenceByte, n1);
-    if (p2)
-        std::memset(p2, SilenceByte, n2);
-    Buffer->Unlock(p1, n1, p2, n2);
+    {
+        device::LockedRegion region(*Buffer, 0, Size);
+        if (region.Result != device::DS_OK)
+            return region.Result;
+        std::memset(region.Ptr1, SilenceByte, region.Bytes1);
+        if (region.Ptr2)
+            std::memset(region.Ptr2, SilenceByte, region.Bytes2);
+    }
     std::uint32_t play = 0, write = 0;
     Buffer->GetCurrentPosition(&play, &write);
     WritePos = write;
@@ -37,22 +36,19 @@ void TBufferState::Put(const std::uint8_t* Data, std::uint32_t Count)
 {
     if (Count == 0)
         return;
-    void* p1 = nullptr;
-    void* p2 = nullptr;
-    std::uint32_t n1 = 0, n2 = 0;
-    if (Buffer->Lock(WritePos, Count, &p1, &n1, &p2, &n2) != device::DS_OK)
+    device::LockedRegion region(*Buffer, WritePos, Count);
+    if (region.Result != device::DS_OK)
         return;
     if (Data) {
-        std::memcpy(p1, Data, n1);
-        if (p2)
-            std::memcpy(p2, Data + n1, n2);
+        std::memcpy(region.Ptr1, Data, region.Bytes1);
+        if (region.Ptr2)
+            std::memcpy(region.Ptr2, Data + region.Bytes1, region.Bytes2);
     } else {
-        std::memset(p1, SilenceByte, n1);
-        if (p2)
-            std::memset(p2, SilenceByte, n2);
+        std::memset(region.Ptr1, SilenceByte, region.Bytes1);
+        if (region.Ptr2)
+            std::memset(region.Ptr2, SilenceByte, region.Bytes2);
     }
-    WritePos = (WritePos + n1 + n2) % Size;
-    Buffer->Unlock(p1, n1, p2, n2);
+    WritePos = (WritePos + region.Bytes1 + region.Bytes2) % Size;
 }
 
 void TBufferState::FillSilence()

@@ -51,7 +51,7 @@ void TDSAudioOut::OpenBuffer()
         return;
     if (NotifyBufferState.NotifyRejected && result == device::DSERR_INVALIDPARAM)
         throw std::runtime_error(HexCode(result).toStdString());
-    throw EAuException(QStringLiteral("Failed to create DirectSound buffer") + HexCode(result));
+    throw EAuException(WithDeviceCause(QStringLiteral("Failed to create DirectSound buffer") + HexCode(result)));
 }
 
 void TDSAudioOut::Prepare()
@@ -77,20 +77,14 @@ std::uint32_t TDSAudioOut::LockedRead(std::uint32_t Bytes)
 {
     TAuInput& input = *Input();
     std::lock_guard lock(input.DataLock);
-    std::uint32_t copied = 0;
     bool end = false;
-    while (copied < Bytes) {
-        std::uint8_t* piece = nullptr;
-        std::uint32_t count = Bytes - copied;
-        input.FetchData(piece, count);
-        if (!piece || count == 0) {
-            end = true;
-            break;
-        }
-        count = std::min(count, Bytes - copied);
-        std::memcpy(Staging.data() + copied, piece, count);
-        copied += count;
-    }
+    std::uint8_t* out = Staging.data();
+    const std::uint32_t copied = FillFromInput(
+        Bytes, end, [&input](std::uint8_t*& Piece, std::uint32_t& Count) { input.FetchData(Piece, Count); },
+        [&out](const std::uint8_t* Piece, std::uint32_t Count) {
+            std::memcpy(out, Piece, Count);
+            out += Count;
+        });
     input.ReadPosition += copied;
     EndOfInput = end;
     return copied;

@@ -63,7 +63,7 @@ void TDXAudioOut::Prepare()
         result = SoundBufferState.Open(wave, bytes, DXBufferFlags, SilenceByte);
     }
     if (result != device::DS_OK)
-        throw EAuException(QStringLiteral("Failed to create DirectSound buffer") + HexCode(result));
+        throw EAuException(WithDeviceCause(QStringLiteral("Failed to create DirectSound buffer") + HexCode(result)));
 
     FirstBlock = true;
     EndOfInput = false;
@@ -87,20 +87,10 @@ std::uint32_t TDXAudioOut::TakeData(std::uint32_t Free)
     // piece per poll would starve the device. A short read is the end: the
     // silence goes right behind the last byte, before the device reaches
     // what the ring held a lap ago.
-    std::uint32_t written = 0;
     bool end = false;
-    while (written < want) {
-        std::uint8_t* piece = nullptr;
-        std::uint32_t count = want - written;
-        input.GetData(piece, count);
-        if (!piece || count == 0) {
-            end = true;
-            break;
-        }
-        count = std::min(count, want - written);
-        SoundBufferState.Write(piece, count);
-        written += count;
-    }
+    const std::uint32_t written = FillFromInput(
+        want, end, [&input](std::uint8_t*& Piece, std::uint32_t& Count) { input.GetData(Piece, Count); },
+        [this](const std::uint8_t* Piece, std::uint32_t Count) { SoundBufferState.Write(Piece, Count); });
     EndOfInput = end;
     return written;
 }

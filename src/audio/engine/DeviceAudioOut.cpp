@@ -2,6 +2,7 @@
 
 #include "audio/engine/AuException.h"
 #include "audio/engine/AuThread.h"
+#include "audio/engine/device/DeviceFailure.h"
 
 #include <stdexcept>
 
@@ -46,9 +47,16 @@ std::unique_ptr<device::SoundDevice> TDeviceAudioOut::OpenDevice()
 {
     std::unique_ptr<device::SoundDevice> soundDevice;
     const int number = DeviceNumber;
+    device::TakeDeviceFailure(); // a cause from before belongs to nothing here
     if (DeviceOpener(DeviceTable.Entries[number], number, soundDevice) != device::DS_OK || !soundDevice)
-        throw EAuException("Failed to create DirectSound device");
+        throw EAuException(WithDeviceCause(QStringLiteral("Failed to create DirectSound device")));
     return soundDevice;
+}
+
+QString TDeviceAudioOut::WithDeviceCause(const QString& Message)
+{
+    const QString cause = device::TakeDeviceFailure();
+    return cause.isEmpty() ? Message : Message + QStringLiteral(" (") + cause + QLatin1Char(')');
 }
 
 void TDeviceAudioOut::Finish()

@@ -64,6 +64,9 @@ protected:
     OutputFormat BeginInput();
     // Opens the device of entry DeviceNumber.
     std::unique_ptr<device::SoundDevice> OpenDevice();
+    // Message followed by the device layer's cause of the failure, when it
+    // noted one: "… (snd_pcm_open: No such file or directory)".
+    static QString WithDeviceCause(const QString& Message);
 
     std::atomic<std::int32_t> FVolume{0};
     std::vector<std::uint8_t> Staging;

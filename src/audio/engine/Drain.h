@@ -27,7 +27,7 @@ void DrainRing(Ring& ring, std::uint32_t DataEnd, std::uint32_t BytesPerSecond, 
     std::uint32_t left = pending();
     while (left != 0 && std::chrono::steady_clock::now() < deadline) {
         Thread.InterruptibleSleep(std::chrono::milliseconds(5));
-        if (Thread.StopFlag)
+        if (Thread.StopFlag())
             return;
         ring.FillSilence();
         const std::uint32_t now = pending();

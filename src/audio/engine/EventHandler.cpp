@@ -1,6 +1,7 @@
 #include "audio/engine/EventHandler.h"
 
 #include "audio/engine/AuOutput.h"
+#include "audio/engine/AudioLog.h"
 #include "audio/engine/Synchronize.h"
 
 #include <algorithm>
@@ -50,10 +51,12 @@ TEventHandler::TEventHandler()
 
 TEventHandler::~TEventHandler()
 {
+    std::unique_lock lock(QueueLock);
     Terminated = true;
-    Signal.Set();
+    Signal.notify_all();
     // The dispatcher may be waiting for the UI thread to run a call.
-    WaitServicing([this] { return Finished.load(); });
+    WaitServicing(lock, Idle, [this] { return Finished; });
+    lock.unlock();
     Thread.join();
 }
 
@@ -65,7 +68,7 @@ void TEventHandler::Post(std::unique_ptr<EngineEvent> Event)
             return;
         Queue.push_back(std::move(Event));
     }
-    Signal.Set();
+    Signal.notify_all();
 }
 
 void TEventHandler::PostFirst(std::unique_ptr<EngineEvent> Event)
@@ -76,7 +79,7 @@ void TEventHandler::PostFirst(std::unique_ptr<EngineEvent> Event)
             return;
         Queue.push_front(std::move(Event));
     }
-    Signal.Set();
+    Signal.notify_all();
 }
 
 void TEventHandler::RemoveQueued(TComponent* Source)
@@ -103,35 +106,29 @@ void TEventHandler::Unblock(TComponent* Source)
 
 void TEventHandler::WaitIdle(TComponent* Source)
 {
-    WaitServicing([this, Source] { return CurrentSource.load() != Source; });
+    std::unique_lock lock(QueueLock);
+    WaitServicing(lock, Idle, [this, Source] { return CurrentSource != Source; });
 }
 
 void TEventHandler::Execute()
 {
-    while (!Terminated) {
-        for (;;) {
-            {
-                std::lock_guard lock(QueueLock);
-                if (Queue.empty())
-                    break;
-                Current = std::move(Queue.front());
-                Queue.pop_front();
-                CurrentSource = Current->Source;
-            }
-            Dispatch(*Current);
-            {
-                std::lock_guard lock(QueueLock);
-                Current.reset();
-                CurrentSource = nullptr;
-            }
-            SignalStateChange();
-        }
-        // Every post and the termination signal it; nothing to look at
-        // in between.
-        Signal.Wait();
+    std::unique_lock lock(QueueLock);
+    for (;;) {
+        Signal.wait(lock, [this] { return Terminated || !Queue.empty(); });
+        if (Terminated)
+            break;
+        Current = std::move(Queue.front());
+        Queue.pop_front();
+        CurrentSource = Current->Source;
+        lock.unlock();
+        Dispatch(*Current);
+        lock.lock();
+        Current.reset();
+        CurrentSource = nullptr;
+        Idle.notify_all();
     }
     Finished = true;
-    SignalStateChange();
+    Idle.notify_all();
 }
 
 void TEventHandler::Dispatch(EngineEvent& Event)
@@ -151,7 +148,10 @@ void TEventHandler::Dispatch(EngineEvent& Event)
         try {
             if (Event.Handler)
                 Event.Handler(Event.Source);
+        } catch (const std::exception& e) {
+            qCWarning(lcAudio) << "a direct call raised:" << e.what();
         } catch (...) {
+            qCWarning(lcAudio) << "a direct call raised an unknown exception";
         }
         break;
     default:

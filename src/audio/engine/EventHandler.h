@@ -1,9 +1,7 @@
 #pragma once
 #include "audio/engine/Component.h"
 
-#include "base/Event.h"
-
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -55,14 +53,20 @@ private:
     void Dispatch(EngineEvent& Event);
     void RemoveQueued(TComponent* Source);
 
-    std::deque<std::unique_ptr<EngineEvent>> Queue;
+    // Guards every field below but Thread.
     std::mutex QueueLock;
-    base::Event Signal{false};
+    // Announces a post and the termination (the dispatcher waits on it).
+    std::condition_variable Signal;
+    // Announces the end of a dispatch and of the thread (WaitIdle and the
+    // destructor wait on it).
+    std::condition_variable Idle;
+    std::deque<std::unique_ptr<EngineEvent>> Queue;
+    // The event being dispatched and its source (nullptr between events).
     std::unique_ptr<EngineEvent> Current;
-    std::atomic<TComponent*> CurrentSource{nullptr};
+    TComponent* CurrentSource = nullptr;
     std::vector<TComponent*> Blocked;
-    std::atomic<bool> Terminated{false};
-    std::atomic<bool> Finished{false};
+    bool Terminated = false;
+    bool Finished = false;
     std::thread Thread;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 // Running code on the main (UI) thread from the engine's threads. The main
 // thread is the one running the QCoreApplication event loop (or, without an
@@ -18,18 +20,24 @@ void Synchronize(const std::function<void()>& Method);
 // Returns whether any ran. Only the main thread may call it.
 bool CheckSynchronize();
 
-// Waits until Done() holds. On the main thread the wait keeps running the
-// synchronized calls of other threads, so a worker blocked in Synchronize can
-// never deadlock it. Returns false when Timeout passed first.
+// Waits on Changed until Done() holds or Timeout passed (false then). Lock
+// is the caller's guard of the mutex that protects what Done reads, and every
+// change of it is announced on Changed under that mutex. On the main thread
+// the wait keeps running the synchronized calls of other threads (a request
+// wakes it), so a worker blocked in Synchronize can never deadlock it; Done
+// is always tested with Lock held.
+bool WaitServicing(std::unique_lock<std::mutex>& Lock, std::condition_variable& Changed,
+                   const std::function<bool()>& Done,
+                   std::chrono::milliseconds Timeout = std::chrono::milliseconds::max());
+
+// The same for a state no condition variable announces (a counter a handler
+// raises): looks again after every synchronized call and every few
+// milliseconds.
 bool WaitServicing(const std::function<bool()>& Done,
                    std::chrono::milliseconds Timeout = std::chrono::milliseconds::max());
 
 // Called on the main thread (the dispatcher does, when it starts): sets up
 // the wake-up that lets the main event loop run synchronized calls promptly.
 void PrepareMainThreadWakeUp();
-
-// Wakes the waits of WaitServicing early; engine threads call it when they
-// change a state someone may be waiting for.
-void SignalStateChange();
 
 } // namespace audio

@@ -1,5 +1,6 @@
 #include "audio/engine/device/AlsaDevice.h"
 
+#include "audio/engine/device/DeviceFailure.h"
 #include "audio/engine/device/NullDevice.h"
 
 #include "audio/engine/ThreadPriority.h"
@@ -23,6 +24,15 @@ snd_pcm_format_t PcmFormatFor(std::uint32_t Bits)
     }
 }
 
+// Notes a failed call (a negative result) and tells whether it failed.
+bool Failed(const char* Call, int Result)
+{
+    if (Result >= 0)
+        return false;
+    NoteAlsaFailure(Call, Result);
+    return true;
+}
+
 } // namespace
 
 void SilenceAlsaErrors()
@@ -37,7 +47,7 @@ std::uint32_t AlsaDevice::Open(const QString& Name, std::unique_ptr<SoundDevice>
     snd_pcm_t* pcm = nullptr;
     const QByteArray name = Name.toUtf8();
     // Non-blocking: a device held by someone else must not hang the output.
-    if (snd_pcm_open(&pcm, name.constData(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0 || !pcm)
+    if (Failed("snd_pcm_open", snd_pcm_open(&pcm, name.constData(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK)) || !pcm)
         return DSERR_NODRIVER;
     Device = std::make_unique<AlsaDevice>(PcmHandle(pcm));
     return DS_OK;
@@ -86,31 +96,46 @@ std::uint32_t AlsaBuffer::Configure()
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
     unsigned rate = f.SamplesPerSec;
-    if (snd_pcm_hw_params_any(pcm_, hw) < 0
-        || snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0
-        || snd_pcm_hw_params_set_format(pcm_, hw, PcmFormatFor(f.BitsPerSample)) < 0
-        || snd_pcm_hw_params_set_channels(pcm_, hw, f.Channels) < 0
-        || snd_pcm_hw_params_set_rate_near(pcm_, hw, &rate, nullptr) < 0 || rate != f.SamplesPerSec)
+    if (Failed("snd_pcm_hw_params_any", snd_pcm_hw_params_any(pcm_, hw))
+        || Failed("snd_pcm_hw_params_set_access", snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED))
+        || Failed("snd_pcm_hw_params_set_format", snd_pcm_hw_params_set_format(pcm_, hw, PcmFormatFor(f.BitsPerSample)))
+        || Failed("snd_pcm_hw_params_set_channels", snd_pcm_hw_params_set_channels(pcm_, hw, f.Channels))
+        || Failed("snd_pcm_hw_params_set_rate_near", snd_pcm_hw_params_set_rate_near(pcm_, hw, &rate, nullptr)))
         return DSERR_BADFORMAT;
+    if (rate != f.SamplesPerSec) {
+        NoteDeviceFailure(QStringLiteral("snd_pcm_hw_params_set_rate_near: %1 Hz offered for %2 Hz")
+                              .arg(rate)
+                              .arg(f.SamplesPerSec));
+        return DSERR_BADFORMAT;
+    }
 
     // The card holds about a third of the ring: the rest stays free for the
     // writer, as a DirectSound write cursor leads the play cursor by a little.
     const snd_pcm_uframes_t ringFrames = Size() / BlockAlign();
     snd_pcm_uframes_t buffer = std::max<snd_pcm_uframes_t>(ringFrames / 3, 64);
     snd_pcm_uframes_t period = std::max<snd_pcm_uframes_t>(buffer / 4, 16);
-    if (snd_pcm_hw_params_set_period_size_near(pcm_, hw, &period, nullptr) < 0
-        || snd_pcm_hw_params_set_buffer_size_near(pcm_, hw, &buffer) < 0 || snd_pcm_hw_params(pcm_, hw) < 0)
+    if (Failed("snd_pcm_hw_params_set_period_size_near",
+               snd_pcm_hw_params_set_period_size_near(pcm_, hw, &period, nullptr))
+        || Failed("snd_pcm_hw_params_set_buffer_size_near", snd_pcm_hw_params_set_buffer_size_near(pcm_, hw, &buffer))
+        || Failed("snd_pcm_hw_params", snd_pcm_hw_params(pcm_, hw)))
         return DSERR_GENERIC;
     snd_pcm_hw_params_get_period_size(hw, &period_, nullptr);
     snd_pcm_hw_params_get_buffer_size(hw, &cardBuffer_);
-    if (period_ == 0 || cardBuffer_ == 0 || cardBuffer_ >= ringFrames)
+    if (period_ == 0 || cardBuffer_ == 0 || cardBuffer_ >= ringFrames) {
+        NoteDeviceFailure(QStringLiteral("snd_pcm_hw_params: period of %1 and buffer of %2 frames for a ring of %3")
+                              .arg(period_)
+                              .arg(cardBuffer_)
+                              .arg(ringFrames));
         return DSERR_GENERIC;
+    }
 
     snd_pcm_sw_params_t* sw = nullptr;
     snd_pcm_sw_params_alloca(&sw);
-    if (snd_pcm_sw_params_current(pcm_, sw) < 0 || snd_pcm_sw_params_set_avail_min(pcm_, sw, period_) < 0
+    if (Failed("snd_pcm_sw_params_current", snd_pcm_sw_params_current(pcm_, sw))
+        || Failed("snd_pcm_sw_params_set_avail_min", snd_pcm_sw_params_set_avail_min(pcm_, sw, period_))
         // The card starts by itself once it holds a buffer's worth.
-        || snd_pcm_sw_params_set_start_threshold(pcm_, sw, cardBuffer_) < 0 || snd_pcm_sw_params(pcm_, sw) < 0)
+        || Failed("snd_pcm_sw_params_set_start_threshold", snd_pcm_sw_params_set_start_threshold(pcm_, sw, cardBuffer_))
+        || Failed("snd_pcm_sw_params", snd_pcm_sw_params(pcm_, sw)))
         return DSERR_GENERIC;
     return DS_OK;
 }
@@ -154,7 +179,7 @@ bool AlsaBuffer::Feed()
     if (avail < 0) {
         // An underrun of the card (or a suspend): start over from where the
         // play cursor stands.
-        if (snd_pcm_recover(pcm_, static_cast<int>(avail), 1) < 0)
+        if (Failed("snd_pcm_recover", snd_pcm_recover(pcm_, static_cast<int>(avail), 1)))
             return false;
         fed_ = PlayCursor();
         return true;
@@ -179,7 +204,7 @@ bool AlsaBuffer::Feed()
     CopyRing(from, bytes, scratch_.data());
     const snd_pcm_sframes_t written = snd_pcm_writei(pcm_, scratch_.data(), period_);
     if (written < 0) {
-        if (snd_pcm_recover(pcm_, static_cast<int>(written), 1) < 0)
+        if (Failed("snd_pcm_recover", snd_pcm_recover(pcm_, static_cast<int>(written), 1)))
             return false;
         fed_ = PlayCursor();
         return true;

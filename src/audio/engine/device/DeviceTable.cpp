@@ -1,6 +1,9 @@
 #include "audio/engine/device/AlsaDevice.h"
+#include "audio/engine/device/DeviceFailure.h"
 #include "audio/engine/device/NullDevice.h"
 #include "audio/engine/device/SoundDevice.h"
+
+#include "audio/engine/AudioLog.h"
 
 #include <alsa/asoundlib.h>
 
@@ -62,6 +65,8 @@ std::uint32_t OpenSoundDevice(const DeviceEntry& Entry, int Index, std::unique_p
     if (Index == 0) {
         // No card: songs keep their real timing on the null device instead of
         // failing one after another.
+        qCWarning(lcAudio).noquote() << "default sound device" << Entry.Name << "did not open ("
+                                     << TakeDeviceFailure() << "); playing on the null device";
         Device = std::make_unique<NullDevice>();
         return DS_OK;
     }

@@ -21,7 +21,7 @@ std::uint32_t LoopingBuffer::Lock(std::uint32_t Offset, std::uint32_t Bytes, voi
         return DSERR_INVALIDPARAM;
     // Held until Unlock: the backend thread reads the ring under the same
     // lock, so a write never tears a block the device is taking.
-    memoryLock_.lock();
+    std::unique_lock region(memoryLock_);
     const std::uint32_t first = std::min(Bytes, size_ - Offset);
     *Ptr1 = memory_.data() + Offset;
     *Bytes1 = first;
@@ -30,12 +30,15 @@ std::uint32_t LoopingBuffer::Lock(std::uint32_t Offset, std::uint32_t Bytes, voi
         *Ptr2 = second ? memory_.data() : nullptr;
     if (Bytes2)
         *Bytes2 = second;
+    heldRegion_ = std::move(region);
     return DS_OK;
 }
 
 std::uint32_t LoopingBuffer::Unlock(void*, std::uint32_t, void*, std::uint32_t)
 {
-    memoryLock_.unlock();
+    if (!heldRegion_.owns_lock())
+        return DSERR_INVALIDCALL;
+    heldRegion_.unlock();
     return DS_OK;
 }
 

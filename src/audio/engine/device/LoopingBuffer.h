@@ -57,6 +57,9 @@ private:
     const std::uint32_t size_;
     const std::uint32_t flags_;
     std::mutex memoryLock_;
+    // memoryLock_ from Lock to Unlock (the writer's thread; a region is
+    // unlocked on the thread that locked it).
+    std::unique_lock<std::mutex> heldRegion_;
     std::vector<std::uint8_t> memory_;
     std::atomic<std::uint32_t> play_{0};
     std::atomic<bool> playing_{false};

@@ -66,6 +66,32 @@ public:
     virtual std::uint32_t SetNotificationPositions(const std::vector<NotifyPosition>& Positions) = 0;
 };
 
+// A region of a buffer held from Lock to Unlock: Result is Lock's result,
+// and only a successful Lock is unlocked, when the region goes.
+class LockedRegion {
+public:
+    LockedRegion(SoundBuffer& Buffer, std::uint32_t Offset, std::uint32_t Bytes) : buffer_(Buffer)
+    {
+        Result = buffer_.Lock(Offset, Bytes, &Ptr1, &Bytes1, &Ptr2, &Bytes2);
+    }
+    ~LockedRegion()
+    {
+        if (Result == DS_OK)
+            buffer_.Unlock(Ptr1, Bytes1, Ptr2, Bytes2);
+    }
+    LockedRegion(const LockedRegion&) = delete;
+    LockedRegion& operator=(const LockedRegion&) = delete;
+
+    std::uint32_t Result = DS_OK;
+    void* Ptr1 = nullptr;
+    void* Ptr2 = nullptr;
+    std::uint32_t Bytes1 = 0;
+    std::uint32_t Bytes2 = 0;
+
+private:
+    SoundBuffer& buffer_;
+};
+
 struct BufferDescription {
     std::uint32_t Flags = 0;
     std::uint32_t BufferBytes = 0;

@@ -1,0 +1,3 @@
+#include "audio/engine/AudioLog.h"
+
+Q_LOGGING_CATEGORY(lcAudio, "kivora.audio", QtWarningMsg)
