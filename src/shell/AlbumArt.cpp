@@ -6,6 +6,7 @@
 #include "audio/music/PlayOrder.h"
 #include "base/Random.h"
 #include "settings/Settings.h"
+#include "shell/MainScreenLayout.h"
 #include "shell/ShellState.h"
 
 #include <QFileInfo>
@@ -38,6 +39,8 @@ void TfrmKivora::LayoutAlbumArt()
     } else {
         const int mode = Settings.AlbumArtMode;
         const QSize screen = size();
+        // The music strip's height, whatever the radio last made of imgBlock.
+        const int stripHeight = shell::TransportStrip(width(), height(), imgPlay->height()).height();
         if (mode == 1) {
             imgAlbumArt->SetAutoSize(false);
             imgAlbumArt->SetFit({ .stretch = true, .proportional = true, .center = true });
@@ -54,9 +57,9 @@ void TfrmKivora::LayoutAlbumArt()
             } else {
                 imgAlbumArt->SetAutoSize(false);
                 imgAlbumArt->SetFit({ .stretch = true, .proportional = true, .center = true });
-                imgAlbumArt->setGeometry(music::SmallCoverRect(mode, screen, imgBlock->height()));
+                imgAlbumArt->setGeometry(music::SmallCoverRect(mode, screen, stripHeight));
                 AdvReflectionImage1->SetAutoSize(false);
-                AdvReflectionImage1->setGeometry(music::SmallReflectionRect(mode, screen, imgBlock->height()));
+                AdvReflectionImage1->setGeometry(music::SmallReflectionRect(mode, screen, stripHeight));
             }
             if (reflection) {
                 imgAlbumArt->hide();

@@ -215,7 +215,8 @@ void TfrmKivora::ShowNowPlaying()
         SetFittingCaption(*sLabelFXAudioFile, NowPlaying, width() - 2 * 40);
     else
         SetFittingCaption(*sLabelFXAudioFile, NowPlaying, repeatLeft - 20 - 40);
-    const int top = shell::NowPlayingTop(imgBlock->geometry(), sLabelFXAudioFile->height());
+    const QRect strip = shell::TransportStrip(m.Width, height(), imgPlay->height());
+    const int top = shell::NowPlayingTop(ScreenMode == 4 ? imgBlock->geometry() : strip, sLabelFXAudioFile->height());
     if (ScreenMode == 2)
         sLabelFXAudioFile->move(40, top);
     else if (ScreenMode == 4)
@@ -226,6 +227,8 @@ void TfrmKivora::ShowNowPlaying()
 void TfrmKivora::LayoutTransport()
 {
     const TMonitor& m = MonitorFor(Settings.StartScreen);
+    // The music strip, also after the radio gave imgBlock a place of its own.
+    imgBlock->setGeometry(shell::TransportStrip(m.Width, height(), imgPlay->height()));
     imgBlock->show();
     const music::TransportPlaces places = music::TransportLayout(m.Width, m.Height, imgPlay->size());
     toolkit::TImageBox* shown = MusicPlaying ? imgPlay : imgPause;

@@ -303,6 +303,17 @@ TEST_F(MusicPlayerTest, AlbumArtPlacesByMode)
     }
 }
 
+TEST_F(MusicPlayerTest, MusicAfterTheRadioTakesBackItsStrip)
+{
+    Open(songs_->path(), 2);
+    screen_->imgBlock->setGeometry(0, 700, 1920, 380); // where the radio's strip may have been
+    screen_->StartMusic();
+    EXPECT_EQ(screen_->imgBlock->geometry(), QRect(0, 872, 1920, 208));
+    EXPECT_EQ(screen_->imgAlbumArt->geometry(), QRect(1644, 596, 256, 256));
+    const QRect label = screen_->sLabelFXAudioFile->geometry();
+    EXPECT_EQ(label.top(), 872 + (208 - label.height()) / 2);
+}
+
 TEST_F(MusicPlayerTest, ASettingsChangeInMusicModeMovesTheCoverAtOnce)
 {
     Open(songs_->path(), 1);
