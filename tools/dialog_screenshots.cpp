@@ -251,6 +251,14 @@ int main(int argc, char** argv)
               });
           },
           200, vk::Escape },
+        { "browser_empty.png", &folderFiles,
+          [&] {
+              // No folders shown and a filter that takes no file: "no contents".
+              FolderFiles.ShowFolders = false;
+              FolderFiles.FileFilter = 5;
+              FolderFiles.Title = QString::fromUtf8("미디어 파일을 선택하세요");
+          },
+          200, vk::Escape },
     };
     for (const Shot& shot : shots)
         Take(mainScreen, shot, folder);

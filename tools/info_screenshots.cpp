@@ -197,7 +197,11 @@ int main(int argc, char** argv)
             return;
         poll.stop();
         const QString path = folder + QStringLiteral("/info_screen.png");
-        if (screen.AdLineTarget().isEmpty() || !Composite(mainScreen, screen).save(path, "PNG")) {
+        const QImage shot = Composite(mainScreen, screen);
+        // Beside the whole screen, the panel at full size.
+        const QRect panel = screen.pnWeather->geometry().translated(screen.geometry().topLeft()).adjusted(-20, -20, 20, 20);
+        if (screen.AdLineTarget().isEmpty() || !shot.save(path, "PNG")
+            || !shot.copy(panel).save(folder + QStringLiteral("/info_screen-detail.png"), "PNG")) {
             std::fprintf(stderr, "info_screenshots: the screen did not fill\n");
             ++failures;
         } else {

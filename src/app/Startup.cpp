@@ -5,6 +5,7 @@
 #include "platform/StopSignals.h"
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
+#include "shell/TagErrorNotice.h"
 #include "toolkit/Fonts.h"
 
 #include <QApplication>
@@ -102,6 +103,7 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
         ShowStartupNotices(main);
     });
     TfrmKivora& main = *screens.Main();
+    const TagErrorNotice tagNotice(&main);
     QObject::connect(&stopSignals, &StopSignals::Received, &main, [&main] { main.EndProgram(); });
     QObject::connect(&main, &TfrmKivora::EndingProgram, [] { ArmExitDeadline(EndBound); });
     screens.Start();

@@ -200,6 +200,7 @@ bool TfrmConfig::StoreScreenToSettings()
 
 void TfrmConfig::sbtnSaveClick()
 {
+    const TSettings before = Settings;
     if (!StoreScreenToSettings())
         return;
     QString error;
@@ -208,6 +209,10 @@ void TfrmConfig::sbtnSaveClick()
         // change holds for this run, and saying so again would only nag.
         if (!SettingsInMemoryOnly()) {
             qCWarning(lcConfig) << "settings not saved:" << SettingsFile << error;
+            // The edits stay on screen for another try; until one succeeds
+            // the program goes on with the settings it had, so that a cancel
+            // now changes nothing.
+            Settings = before;
             toolkit::ShowErrorNotice(this, QString::fromUtf8("설정을 저장할 수 없습니다!") + QChar(13) + error);
             return;
         }

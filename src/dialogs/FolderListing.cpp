@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <string>
 
 namespace dialogs {
 
@@ -86,22 +87,31 @@ int GroupOf(RowKind kind)
 
 void SortRows(std::vector<FolderRow>& rows)
 {
+    // All keys in one buffer: a large folder sorts without an allocation per row.
+    std::string keys;
     struct Keyed {
         int group;
-        std::string key;
-        std::size_t index;
+        std::size_t offset, size, index;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        keyed.push_back({ GroupOf(rows[i].Kind), text::KoreanSortKey(rows[i].Text), i });
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::size_t offset = keys.size();
+        text::AppendKoreanSortKey(rows[i].Text, keys);
+        keyed.push_back({ GroupOf(rows[i].Kind), offset, keys.size() - offset, i });
+    }
+    const auto key = [&](const Keyed& k) { return std::string_view(keys).substr(k.offset, k.size); };
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
         if (a.group != b.group)
             return a.group < b.group;
-        // Drives keep the order the volume list gives them ("/" first).
-        if (a.group == GroupOf(RowKind::Drive))
-            return false;
-        return a.key < b.key;
+        // Drives keep the order the volume list gives them ("/" first), and
+        // rows of equal text (channels) the order they came in.
+        if (a.group != GroupOf(RowKind::Drive)) {
+            const int c = key(a).compare(key(b));
+            if (c != 0)
+                return c < 0;
+        }
+        return a.index < b.index;
     });
     std::vector<FolderRow> sorted;
     sorted.reserve(rows.size());

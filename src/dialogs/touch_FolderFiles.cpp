@@ -98,6 +98,10 @@ TfrmTouchFolderFiles::TfrmTouchFolderFiles(QWidget* parent) : Form(parent)
     lbESC = MakeLabel(this, "ESC", kKeyNameColor, kHintPixels);
     lbESCDescript = MakeLabel(this, "취소", Qt::white, kHintPixels);
     lbEmpty = MakeLabel(this, "내용이 없습니다", Qt::white, 40);
+    // It stands in the middle, where the main screen's logo shows through a
+    // see-through browser: a dark halo keeps it legible there.
+    lbEmpty->SetShadowColor(QColor(0, 0, 0, 230));
+    lbEmpty->SetGlowRadius(3);
     lbEmpty->hide();
 
     FormCreate();

@@ -13,7 +13,7 @@ TFeedHosts& FeedHosts()
         .TimeZone = QStringLiteral("http://www.worldweatheronline.com"),
         .Geocoding = QStringLiteral("https://geocoding-api.open-meteo.com"),
         .Forecast = QStringLiteral("https://api.open-meteo.com"),
-        .MakerSite = QStringLiteral("http://kivora.invalid"),
+        .MakerSite = QStringLiteral("https://kivora.example"),
     };
     return hosts;
 }

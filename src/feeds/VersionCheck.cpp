@@ -2,13 +2,13 @@
 
 #include "feeds/FeedHosts.h"
 #include "net/FetchUrlText.h"
+#include "net/HttpClient.h"
 #include "text/TextHelpers.h"
 
-#include <QEvent>
-#include <QPointer>
+#include <QApplication>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
-#include <QWidget>
 
 #include <tuple>
 
@@ -76,7 +76,13 @@ std::optional<TVersionInformation> ParseVersionFile(const QString& text)
 
 TVersionResult CheckVersionFile(const QString& address, const TVersionInformation& local)
 {
-    const std::optional<TVersionInformation> remote = ParseVersionFile(net::FetchUrlText(address));
+    net::HttpClient client;
+    return CheckVersionFile(client, address, local);
+}
+
+TVersionResult CheckVersionFile(net::HttpClient& client, const QString& address, const TVersionInformation& local)
+{
+    const std::optional<TVersionInformation> remote = ParseVersionFile(net::ResponseText(client.Get(address)));
     if (!remote)
         return { 0 };
     return { IsNewer(*remote, local) ? 2 : 1 };
@@ -94,54 +100,85 @@ TVersionResult CheckVersion()
 
 namespace {
 
-// Starts the check once the screen has painted, then goes away.
-class FirstPaintWatcher : public QObject {
+// Lives on the check's own thread: the request and its client belong there.
+class VersionRequest : public QObject {
 public:
-    FirstPaintWatcher(QWidget* screen, std::function<void(const QString&)> announce)
-        : QObject(screen), screen_(screen), announce_(std::move(announce))
+    // Runs on the worker thread; hands the status to reply on its thread.
+    void Run(const QString& address, const TVersionInformation& local, QObject* reply,
+             std::function<void(int)> done)
     {
-        screen->installEventFilter(this);
-        // A screen that is never painted (hidden, or a platform without
-        // expose events) gets its check a little later all the same.
-        QTimer::singleShot(FallbackMs, this, [this] { Start(); });
+        net::HttpClient client;
+        client_ = &client;
+        const TVersionResult result = CheckVersionFile(client, address, local);
+        client_ = nullptr;
+        if (!aborted_)
+            QMetaObject::invokeMethod(reply, [done, status = result.Status] { done(status); }, Qt::QueuedConnection);
     }
-
-    static constexpr int FallbackMs = 2000;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
+    // Runs on the worker thread too, inside Run's wait.
+    void Abort()
     {
-        if (watched == screen_ && e->type() == QEvent::Paint && !started_)
-            // After the paint has reached the screen, not in the middle of it.
-            QTimer::singleShot(0, this, [this] { Start(); });
-        return false;
+        aborted_ = true;
+        if (client_)
+            client_->Abort();
     }
 
 private:
-    void Start()
+    net::HttpClient* client_ = nullptr;
+    bool aborted_ = false;
+};
+
+// Owns the worker thread; lives on the UI thread as a child of the owner.
+class VersionCheckTask : public QObject {
+public:
+    VersionCheckTask(QObject* owner, std::function<void(const QString&)> announce)
+        : QObject(owner), announce_(std::move(announce))
     {
-        if (started_)
-            return;
-        started_ = true;
-        screen_->removeEventFilter(this);
-        const QPointer<QWidget> screen = screen_;
-        const auto announce = announce_;
-        deleteLater();
-        const TVersionResult result = CheckVersion();
-        if (screen && result.Status == 2)
-            announce(QString::fromUtf8(NewVersionMessage));
+        request_.moveToThread(&thread_);
+        thread_.setObjectName(QStringLiteral("version check"));
+        thread_.start();
+        QMetaObject::invokeMethod(&request_, [this, address = VersionFileAddress(), local = GetVersionInformation()] {
+            request_.Run(address, local, this, [this](int status) { Finished(status); });
+        }, Qt::QueuedConnection);
     }
 
-    QWidget* screen_;
+    ~VersionCheckTask() override
+    {
+        // The abort reaches the request through its own thread's event
+        // loop, which Run's wait keeps turning; the thread then ends.
+        QMetaObject::invokeMethod(&request_, [this] { request_.Abort(); }, Qt::QueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+
+private:
+    void Finished(int status)
+    {
+        if (status != 2) {
+            deleteLater();
+            return;
+        }
+        // A menu or another dialog may be open by now; the news waits for it.
+        if (QApplication::activeModalWidget()) {
+            QTimer::singleShot(ModalPollMs, this, [this, status] { Finished(status); });
+            return;
+        }
+        const auto announce = announce_;
+        deleteLater();
+        announce(QString::fromUtf8(NewVersionMessage));
+    }
+
+    static constexpr int ModalPollMs = 250;
+
     std::function<void(const QString&)> announce_;
-    bool started_ = false;
+    QThread thread_;
+    VersionRequest request_; // destroyed before the thread object
 };
 
 } // namespace
 
-void CheckVersionAfterFirstPaint(QWidget* screen, std::function<void(const QString&)> announce)
+void StartVersionCheck(QObject* owner, std::function<void(const QString&)> announce)
 {
-    new FirstPaintWatcher(screen, std::move(announce));
+    new VersionCheckTask(owner, std::move(announce));
 }
 
 } // namespace feeds

@@ -5,7 +5,11 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
+class QObject;
+
+namespace net {
+class HttpClient;
+}
 
 // Whether the maker's web site announces a newer release than this one.
 namespace feeds {
@@ -46,10 +50,14 @@ QString VersionFileAddress();
 
 extern const char* const NewVersionMessage; // "나리온 새로운 버전이 나왔습니다!"
 
-// The start-up check: once screen has painted itself, checks the version
-// file and calls announce(NewVersionMessage) when a newer version is out.
-// The download waits in a local event loop, so the screen keeps painting
-// and answering keys meanwhile. Nothing happens when screen goes away first.
-void CheckVersionAfterFirstPaint(QWidget* screen, std::function<void(const QString&)> announce);
+// The same with a client of the caller's.
+TVersionResult CheckVersionFile(net::HttpClient& client, const QString& address, const TVersionInformation& local);
+
+// The start-up check, off the UI thread so that nothing waits for the
+// network: checks the maker's version file and, when it announces a newer
+// version, calls announce(NewVersionMessage) on the UI thread once no modal
+// window is open. Returns at once. When owner goes away first, the request
+// is cancelled and nothing is announced.
+void StartVersionCheck(QObject* owner, std::function<void(const QString&)> announce);
 
 } // namespace feeds

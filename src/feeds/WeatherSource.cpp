@@ -64,9 +64,15 @@ TSourceAnswer WeatherSource::XmlWeather(const QString& city)
 
 TSourceAnswer WeatherSource::Locate(const QString& city, TPlace& place, bool& found)
 {
+    // No city set: nothing to look up, and nothing to ask the service.
+    if (city.trimmed().isEmpty()) {
+        found = false;
+        return Success({});
+    }
     if (const auto known = places_.find(city); known != places_.end()) {
-        place = known->second;
-        found = true;
+        found = known->second.has_value();
+        if (found)
+            place = *known->second;
         return Success({});
     }
     const net::HttpResponse response = client_.Get(FeedHosts().Geocoding + GeocodingPath(city));
@@ -75,7 +81,10 @@ TSourceAnswer WeatherSource::Locate(const QString& city, TPlace& place, bool& fo
     const TGeocodeResult result = ParseGeocoding(response.Body);
     switch (result.Status) {
     case GeocodeStatus::Malformed: return Unreadable(result.Error);
-    case GeocodeStatus::NotFound: found = false; return Success({});
+    case GeocodeStatus::NotFound:
+        places_[city] = std::nullopt;
+        found = false;
+        return Success({});
     case GeocodeStatus::Found: break;
     }
     place = result.Place;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <map>
+#include <optional>
 
 namespace net {
 class HttpClient;
@@ -46,7 +47,8 @@ private:
     TSourceAnswer Locate(const QString& city, TPlace& place, bool& found);
 
     net::HttpClient& client_;
-    std::map<QString, TPlace> places_;    // geocoded cities of this run
+    // Geocoded cities of this run; nothing for a city the geocoder does not know.
+    std::map<QString, std::optional<TPlace>> places_;
     std::map<QString, QString> lastGood_; // weather XML per city, this run
 };
 

@@ -52,7 +52,18 @@ bool HasDefaultRoute(const QByteArray& ipv4Routes, const QByteArray& ipv6Routes)
     return HasIpv4Default(ipv4Routes) || HasIpv6Default(ipv6Routes);
 }
 
+namespace {
+std::optional<bool> connectedForTests;
+}
+
+void SetConnectedForTests(std::optional<bool> connected)
+{
+    connectedForTests = connected;
+}
+
 bool IsConnected()
 {
+    if (connectedForTests)
+        return *connectedForTests;
     return HasDefaultRoute(ReadProcFile("/proc/net/route"), ReadProcFile("/proc/net/ipv6_route"));
 }

@@ -6,6 +6,7 @@
 #include "audio/engine/WMStreamedIn.h"
 #include "audio/engine/WaveIn.h"
 #include "dialogs/RepeatModeState.h"
+#include "feeds/VersionCheck.h"
 #include "platform/AppPaths.h"
 #include "platform/Connection.h"
 #include "platform/Monitors.h"
@@ -115,6 +116,7 @@ void TfrmKivora::BuildAudioComponents()
     DXAudioOut1->PollingInterval = 100;
     DXAudioOut1->SetFramesInBuffer(24576);
     DXAudioOut1->SpeedFactor = 1.0f;
+    DXAudioOut1->OnDone = [this](audio::TComponent*) { DXAudioOut1Done(); };
 
     DSAudioOutRadio->SetInput(WMStreamedIn1.get());
     DSAudioOutRadio->DeviceNumber = 0;
@@ -271,6 +273,14 @@ void TfrmKivora::FormActivate()
     imgBlock->setGeometry(shell::TransportStrip(m.Width, height(), imgPlay->height()));
     sLabelFXWaiting->move(shell::CenteredIn(size(), sLabelFXWaiting->size()));
     sLabelFXOFF->move(width() - sLabelFXOFF->width() - 20, 17);
+
+    if (activatedBefore_)
+        return;
+    activatedBefore_ = true;
+    // The version check runs beside the screen, which is up and answering
+    // keys while it waits; its news waits for any dialog that is open.
+    if (ConnectedAtStart && IsOn(Settings.CheckVersionAtStart))
+        feeds::StartVersionCheck(this, [this](const QString& message) { ShowTouchMessage(message); });
 }
 
 void TfrmKivora::resizeEvent(QResizeEvent* e)

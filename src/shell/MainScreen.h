@@ -78,6 +78,20 @@ public:
     void ShowVolumeOverlay();
     void ShowRepeatModeOverlay();
 
+    // The music player: the play list in ListView1, its position in
+    // CurrentTrack, the next row chosen by RepeatMode.
+    void PlayTrack(int i);
+    // Chooses the input for row i and sets NowPlaying; false when the row
+    // cannot be played (no decoder for it, file gone or unreadable).
+    bool OpenTrack(int i);
+    void ShowNowPlaying();
+    void LayoutTransport();
+    void DXAudioOut1Done();
+    // Album art and the per-song background.
+    void LayoutAlbumArt();
+    bool LoadAlbumArt(const QString& path);
+    void ShowFolderBackgroundImage();
+
     // The end of the program, whoever asks for it (the exit question, a
     // window close, a stop signal): settings written, outputs stopped, the
     // event loop told to end. Every wait in it is bounded; a second call
@@ -150,10 +164,16 @@ private:
     void StopMusicOutputAndWait();
     void StopRadioOutput();
     void HideModePictures();
+    // Steps 1-5 of a song start from row i; rows that cannot be played are
+    // skipped in the direction step, a whole lap of them ends the music.
+    bool StartRow(int i, int step);
     void BuildRadioControls();
     void ShowRadioNowPlaying();
 
     QString appFolder_;
+    bool activatedBefore_ = false;
     bool ending_ = false;
     bool outputStuck_ = false;
+    // Some song was opened since the start: before that Space does nothing.
+    bool songOpened_ = false;
 };

@@ -133,4 +133,3 @@ void TfrmKivora::OpenPickedFile(const QString& path, const QString& ext)
     }
 }
 
-void TfrmKivora::PlaySingleSongList() {}

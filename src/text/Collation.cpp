@@ -60,13 +60,15 @@ char32_t FastWeight(char32_t c)
 
 } // namespace
 
-std::string KoreanSortKey(QStringView name)
+void AppendKoreanSortKey(QStringView name, std::string& key)
 {
     const auto units = std::size_t(name.size());
+    const std::size_t start = key.size();
     // Three bytes a weight (at most one per unit), three for the end of
     // that level, two a unit after it.
-    std::string key(units * 5 + 3, '\0');
-    auto* out = reinterpret_cast<unsigned char*>(key.data());
+    key.resize(start + units * 5 + 3);
+    auto* const begin = reinterpret_cast<unsigned char*>(key.data());
+    unsigned char* out = begin + start;
     for (std::size_t i = 0; i < units; ++i) {
         char32_t c = name[qsizetype(i)].unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < units && name[qsizetype(i + 1)].isLowSurrogate()) {
@@ -80,7 +82,8 @@ std::string KoreanSortKey(QStringView name)
     }
     // Every weight has a group of at least 1, so these zeros put a name
     // before every longer name it begins.
-    out += 3;
+    for (int i = 0; i < 3; ++i)
+        *out++ = 0;
     // Then what the weights left out, unit by unit: accents by their code,
     // ASCII letters with their case swapped so that lower case comes first.
     for (std::size_t i = 0; i < units; ++i) {
@@ -90,7 +93,13 @@ std::string KoreanSortKey(QStringView name)
         *out++ = static_cast<unsigned char>(u >> 8);
         *out++ = static_cast<unsigned char>(u);
     }
-    key.resize(std::size_t(out - reinterpret_cast<unsigned char*>(key.data())));
+    key.resize(std::size_t(out - begin));
+}
+
+std::string KoreanSortKey(QStringView name)
+{
+    std::string key;
+    AppendKoreanSortKey(name, key);
     return key;
 }
 

@@ -14,5 +14,7 @@ namespace text {
 // single pass over the name, so that a folder of many thousand names is
 // ordered in a few milliseconds.
 std::string KoreanSortKey(QStringView name);
+// The same key appended to out, so that many keys can share one buffer.
+void AppendKoreanSortKey(QStringView name, std::string& out);
 
 } // namespace text

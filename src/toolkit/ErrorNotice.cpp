@@ -13,6 +13,11 @@ bool g_showing = false;
 
 void ShowErrorNotice(QWidget* parent, const QString& text)
 {
+    ShowErrorNotice(parent, QGuiApplication::applicationDisplayName(), text);
+}
+
+void ShowErrorNotice(QWidget* parent, const QString& title, const QString& text)
+{
     if (g_handler) {
         g_handler(parent, text);
         return;
@@ -20,7 +25,7 @@ void ShowErrorNotice(QWidget* parent, const QString& text)
     if (g_showing)
         return;
     g_showing = true;
-    QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), text);
+    QMessageBox::critical(parent, title, text);
     g_showing = false;
 }
 

@@ -10,6 +10,8 @@ class QWidget;
 namespace toolkit {
 
 void ShowErrorNotice(QWidget* parent, const QString& text);
+// The same with a title of its own instead of the program's name.
+void ShowErrorNotice(QWidget* parent, const QString& title, const QString& text);
 
 using ErrorNoticeHandler = std::function<void(QWidget* parent, const QString& text)>;
 // Puts another notice in place (tests record instead of showing a box);

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <utility>
 #include <clocale>
 #include <cmath>
 #include <vector>
@@ -90,7 +91,8 @@ TGomX::TGomX(QWidget* parent) : QWidget(parent)
 TGomX::~TGomX()
 {
     // The render context goes first, with its GL context current.
-    delete renderView_;
+    delete renderHost_;
+    renderHost_ = nullptr;
     renderView_ = nullptr;
     player_.reset();
 }
@@ -140,6 +142,9 @@ bool TGomX::Prepare()
         // Subtitles are only the ones the window names.
         { "sub-auto", "no" },
         { "osd-level", "1" },
+        // Decoding is done on the CPU (mpv's default); probing the GPU
+        // decoders' interop at each file only costs time.
+        { "gpu-hwdec-interop", "no" },
     };
     for (const auto& [name, value] : options)
         mpvlib::mpv_set_option_string(h, name, value);
@@ -157,11 +162,16 @@ bool TGomX::Prepare()
     QMetaObject::invokeMethod(this, &TGomX::DrainEvents, Qt::QueuedConnection);
 
     if (renderApi) {
-        renderView_ = new video::MpvRenderView([this] { return Player(); }, this);
-        renderView_->setGeometry(rect());
+        renderView_ = new video::MpvRenderView([this] { return Player(); });
         connect(renderView_, &video::MpvRenderView::FramePainted, this, &TGomX::OnFramePainted);
-        renderView_->show();
-        notice_->raise();
+        connect(renderView_, &video::MpvRenderView::Ready, this, [this] {
+            if (std::exchange(playWhenReady_, false))
+                PlayerPlay();
+        });
+        renderHost_ = QWidget::createWindowContainer(renderView_, this);
+        renderHost_->setFocusPolicy(Qt::NoFocus);
+        renderHost_->setGeometry(rect());
+        renderHost_->show();
     }
     ApplyUiMode();
     return true;
@@ -202,6 +212,10 @@ void TGomX::PlayerPlay()
 {
     if (url_.isEmpty() || !Prepare())
         return;
+    if (renderView_ && !renderView_->HasRenderContext()) {
+        playWhenReady_ = true;
+        return;
+    }
     if (loadedUrl_ == url_) {
         if (EndReached())
             Command({ "seek", "0", "absolute" });
@@ -221,6 +235,7 @@ void TGomX::PlayerPlay()
 
 void TGomX::PlayerStop()
 {
+    playWhenReady_ = false;
     volumeTimer_->stop();
     loadedUrl_.clear();
     fileLoaded_ = false;
@@ -381,6 +396,9 @@ void TGomX::SetNoticeFont(const QString& family)
 
 void TGomX::ShowNotice(const QString& text)
 {
+    // The GL window would stay above any widget: it makes way for the notice.
+    if (renderHost_)
+        renderHost_->hide();
     notice_->setText(text);
     notice_->setGeometry(rect());
     notice_->show();
@@ -391,12 +409,16 @@ void TGomX::HideNotice()
 {
     notice_->hide();
     notice_->clear();
+    if (renderHost_ && renderHost_->isHidden())
+        renderHost_->show();
 }
+
+QImage TGomX::GrabPicture() { return renderView_ ? renderView_->grabFramebuffer() : QImage(); }
 
 void TGomX::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    if (renderView_)
-        renderView_->setGeometry(rect());
+    if (renderHost_)
+        renderHost_->setGeometry(rect());
     notice_->setGeometry(rect());
 }

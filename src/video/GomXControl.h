@@ -1,6 +1,7 @@
 #pragma once
 #include "video/MpvHandles.h"
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -66,6 +67,8 @@ public:
     QString PropertyText(const char* name) const;
 
     bool UsesRenderApi() const { return renderView_ != nullptr; }
+    // The picture as drawn through the render API (null without it).
+    QImage GrabPicture();
     // The notice over the picture ("" when none shows).
     QString NoticeText() const;
     void SetNoticeFont(const QString& family);
@@ -104,7 +107,8 @@ private:
 
     video::MpvHandle player_;
     bool prepared_ = false;
-    video::MpvRenderView* renderView_ = nullptr;
+    video::MpvRenderView* renderView_ = nullptr; // owned by renderHost_
+    QWidget* renderHost_ = nullptr;
     QLabel* notice_ = nullptr;
     QTimer* volumeTimer_ = nullptr;
     double appliedVolume_ = -1;
@@ -112,4 +116,7 @@ private:
     QString loadedUrl_;
     bool fileLoaded_ = false;
     bool awaitingFirstFrame_ = false;
+    // PlayerPlay came before the GL window was first shown: mpv's picture
+    // output needs the render context, so the file waits for it.
+    bool playWhenReady_ = false;
 };

@@ -15,10 +15,12 @@ void* GetProcAddress(void*, const char* name)
 
 } // namespace
 
-MpvRenderView::MpvRenderView(std::function<mpv_handle*()> player, QWidget* parent)
-    : QOpenGLWidget(parent), player_(std::move(player))
+MpvRenderView::MpvRenderView(std::function<mpv_handle*()> player)
+    : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate), player_(std::move(player))
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Keys and clicks belong to the video window's widgets.
+    setFlag(Qt::WindowTransparentForInput);
+    setFlag(Qt::WindowDoesNotAcceptFocus);
 }
 
 MpvRenderView::~MpvRenderView()
@@ -37,7 +39,6 @@ void MpvRenderView::FreeContext()
 
 void MpvRenderView::initializeGL()
 {
-    // A widget moved to another window gets a new GL context.
     if (context_)
         context_.reset();
     mpv_handle* player = player_ ? player_() : nullptr;
@@ -63,6 +64,7 @@ void MpvRenderView::initializeGL()
                                       Qt::QueuedConnection);
         },
         this);
+    Q_EMIT Ready();
 }
 
 void MpvRenderView::OnRenderUpdate()
@@ -81,7 +83,7 @@ void MpvRenderView::paintGL()
         context()->functions()->glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = devicePixelRatio();
     mpv_opengl_fbo fbo { static_cast<int>(defaultFramebufferObject()), static_cast<int>(width() * ratio),
                          static_cast<int>(height() * ratio), 0 };
     int flipY = 1;

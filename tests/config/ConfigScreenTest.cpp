@@ -17,6 +17,7 @@
 #include <QTabWidget>
 
 #include <cstring>
+#include <random>
 #include <sys/stat.h>
 
 namespace {
@@ -95,6 +96,90 @@ TEST_F(ConfigScreen, SavingUnchangedRewritesTheSameBytes)
     }
 }
 
+TEST_F(ConfigScreen, EveryEditSurvivesARestart)
+{
+    StartWith([](TSettings&) {});
+    const QString folder = dir_.path();
+    ASSERT_TRUE(Show([&] {
+        TfrmConfig& c = config_;
+        Pick(c.cbStartScreen, 1);
+        c.edFontName->setText("NanumSquare");
+        c.edFontSize->setText("44");
+        c.shpMenuColor->SetBrushColor(QColor(1, 2, 3));
+        c.shpFontColor->SetBrushColor(QColor(250, 251, 252));
+        c.ckbTransparency->setChecked(false);
+        c.ckbShowAddicionalIcons->setChecked(false);
+        Pick(c.cbBackgroundImage, 2);
+        c.edVideoFolder->setText(folder + U("/비디오"));
+        c.edAudioFolder->setText(folder + U("/음악"));
+        c.edPhotoFolder->setText(folder + U("/사진"));
+        c.ckbStopScreenSaver->setChecked(false);
+        c.ckbVerifyVersionUpAtStart->setChecked(false);
+        Pick(c.cbVideoScreen, 1);
+        Pick(c.cbAudioRepeatMode, 2);
+        Pick(c.cbTypeAlbumArt, 3);
+        c.ckbReflection->setChecked(true);
+        c.ckbShowBackgroundPlaying->setChecked(true);
+        c.edBackgroundImageFolder->setText(folder + U("/배경"));
+        Pick(c.cbPhotoScreen, 1);
+        Pick(c.cbPhotoRepeatMode, 2);
+        c.edNumSecond->setValue(600);
+        c.ckbPhotoSlideEffect->setChecked(false);
+        c.ckbOriginalSizePhoto->setChecked(true);
+        Pick(c.cbInfoScreen, 1);
+        c.edCitynameLabel->setText(U("인천"));
+        c.edCitynameEN->setText("incheon");
+        c.edReloadTime->setValue(50);
+        c.edNewsURL->setText("http://127.0.0.1/rss");
+        c.sbtnSaveClick();
+    }));
+    ASSERT_TRUE(SettingsSaved);
+
+    // A new run: the record comes from the file alone, into a new window.
+    std::memset(&Settings, 0, sizeof Settings);
+    LoadSettings();
+    TfrmConfig restarted;
+    bool shown = false;
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {
+        shown = true;
+        const TfrmConfig& c = restarted;
+        EXPECT_EQ(c.cbStartScreen->currentIndex(), 1);
+        EXPECT_EQ(c.edFontName->text(), "NanumSquare");
+        EXPECT_EQ(c.edFontSize->text(), "44");
+        EXPECT_EQ(c.shpMenuColor->BrushColor(), QColor(1, 2, 3));
+        EXPECT_EQ(c.shpFontColor->BrushColor(), QColor(250, 251, 252));
+        EXPECT_FALSE(c.ckbTransparency->isChecked());
+        EXPECT_FALSE(c.ckbShowAddicionalIcons->isChecked());
+        EXPECT_EQ(c.cbBackgroundImage->currentIndex(), 2);
+        EXPECT_EQ(c.edVideoFolder->text(), folder + U("/비디오"));
+        EXPECT_EQ(c.edAudioFolder->text(), folder + U("/음악"));
+        EXPECT_EQ(c.edPhotoFolder->text(), folder + U("/사진"));
+        EXPECT_FALSE(c.ckbStopScreenSaver->isChecked());
+        EXPECT_FALSE(c.ckbVerifyVersionUpAtStart->isChecked());
+        EXPECT_EQ(c.cbVideoScreen->currentIndex(), 1);
+        EXPECT_EQ(c.cbAudioRepeatMode->currentIndex(), 2);
+        EXPECT_TRUE(c.ckbShowAlbumArt->isChecked());
+        EXPECT_EQ(c.cbTypeAlbumArt->currentIndex(), 3);
+        EXPECT_TRUE(c.ckbReflection->isChecked());
+        EXPECT_TRUE(c.ckbShowBackgroundPlaying->isChecked());
+        EXPECT_EQ(c.edBackgroundImageFolder->text(), folder + U("/배경"));
+        EXPECT_EQ(c.cbPhotoScreen->currentIndex(), 1);
+        EXPECT_EQ(c.cbPhotoRepeatMode->currentIndex(), 2);
+        EXPECT_EQ(c.edNumSecond->value(), 600);
+        EXPECT_FALSE(c.ckbPhotoSlideEffect->isChecked());
+        EXPECT_TRUE(c.ckbOriginalSizePhoto->isChecked());
+        EXPECT_EQ(c.cbInfoScreen->currentIndex(), 1);
+        EXPECT_EQ(c.edCitynameLabel->text(), U("인천"));
+        EXPECT_EQ(c.edCitynameEN->text(), "incheon");
+        EXPECT_EQ(c.edReloadTime->value(), 50);
+        EXPECT_EQ(c.edNewsURL->text(), "http://127.0.0.1/rss");
+        restarted.PressKey(27);
+    });
+    restarted.ShowModal();
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(ConfigScreen, ValuesFromAnotherVersionShowSaneAndSaveValid)
 {
     // Longer than one record, numbers out of every range, flags written as 1,
@@ -165,6 +250,65 @@ TEST_F(ConfigScreen, ValuesFromAnotherVersionShowSaneAndSaveValid)
     EXPECT_EQ(s.InfoScreen, 1);
     EXPECT_EQ(s.InfoReloadMinutes, 10);
     EXPECT_EQ(s.CityName.Length, 40);
+}
+
+TEST_F(ConfigScreen, AnyRecordOpensAndSavesAsAValidOne)
+{
+    // Records of random bytes, as a damaged or foreign file may hold: every
+    // value the screen saves lies in its range, and the file stays one record.
+    std::mt19937 random(20111028);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        QByteArray bytes(1732, Qt::Uninitialized);
+        for (char& b : bytes)
+            b = static_cast<char>(random());
+        // Every other round, a third of the integers small (-2..5) rather
+        // than huge, around the ranges' edges.
+        if (round % 2) {
+            for (int offset = 0; offset + 4 <= 1732; offset += 4) {
+                if (random() % 3 == 0) {
+                    const std::int32_t small = static_cast<std::int32_t>(random() % 8) - 2;
+                    std::memcpy(bytes.data() + offset, &small, 4);
+                }
+            }
+        }
+        {
+            QFile f(SettingsFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        LoadSettings();
+        config_.LoadScreenFromSettings();
+        config_.sbtnSaveClick();
+        ASSERT_TRUE(notices_.isEmpty()) << notices_.join(' ').toStdString();
+        const TSettings s = FileRecord();
+        const auto in = [](std::int32_t v, int lo, int hi) { return v >= lo && v <= hi; };
+        const auto flag = [](std::int32_t v) { return v == FlagOn || v == FlagOff; };
+        EXPECT_TRUE(in(s.Language, 1, 3));
+        for (const std::int32_t monitor : { s.StartScreen, s.VideoScreen, s.PhotoScreen, s.InfoScreen })
+            EXPECT_TRUE(in(monitor, 1, 2)) << monitor;
+        EXPECT_TRUE(in(s.FontSize, 6, 200)) << s.FontSize;
+        EXPECT_EQ(s.MenuColor >> 24, 0u);
+        EXPECT_EQ(s.FontColor >> 24, 0u);
+        for (const std::int32_t f : { s.Transparency, s.ShowAdditionalIcons, s.StopScreenSaver, s.CheckVersionAtStart,
+                                      s.ShowAlbumArt, s.Reflection, s.ShowFolderBackground, s.PhotoSlideEffect,
+                                      s.OriginalSizePhoto })
+            EXPECT_TRUE(flag(f)) << f;
+        EXPECT_TRUE(in(s.BackgroundImageMode, 1, 3));
+        EXPECT_TRUE(in(s.AlbumArtMode, 1, 4));
+        EXPECT_TRUE(in(s.AudioRepeatMode, 1, 3));
+        EXPECT_TRUE(in(s.PhotoInterval, 5, 1800)) << s.PhotoInterval;
+        EXPECT_TRUE(in(s.PhotoRepeatMode, 1, 3));
+        EXPECT_TRUE(in(s.InfoReloadMinutes, 10, 60)) << s.InfoReloadMinutes;
+        EXPECT_LE(s.FontName.Length, 40);
+        EXPECT_LE(s.CityLabel.Length, 40);
+        EXPECT_LE(s.CityName.Length, 40);
+        for (const int length : { int(s.VideoFolder.Length), int(s.AudioFolder.Length), int(s.PhotoFolder.Length),
+                                  int(s.BackgroundImageFolder.Length), int(s.NewsUrl.Length) })
+            EXPECT_LE(length, 250);
+        // What was saved reads back as the same texts.
+        EXPECT_EQ(s.CityLabel.Get(), Settings.CityLabel.Get());
+    }
 }
 
 TEST_F(ConfigScreen, TextsAreStoredInCodePageBytesCutAtTheirCapacity)
@@ -331,6 +475,7 @@ TEST_F(ConfigScreen, AFailedWriteIsShownAndTheEditsStayOnScreen)
     EXPECT_EQ(shownCity, U("대전"));
     EXPECT_FALSE(SettingsSaved);
     EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(Settings.CityLabel.Get(), U("서울")) << "the cancel after the failure discards the edit";
 }
 
 TEST_F(ConfigScreen, SettingsThatCannotBeKeptStillApplyForThisRun)

@@ -64,9 +64,11 @@ TEST_F(FontWindow, ListsTheInstalledFamiliesSortedAndTheSizes)
     });
     ASSERT_FALSE(families.isEmpty());
     EXPECT_TRUE(families.contains("NanumGothic")) << families.join(", ").toStdString();
-    for (const QString& family : QFontDatabase::families())
-        if (!QFontDatabase::isPrivateFamily(family))
+    for (const QString& family : QFontDatabase::families()) {
+        if (!QFontDatabase::isPrivateFamily(family)) {
             EXPECT_TRUE(families.contains(family)) << family.toStdString();
+        }
+    }
     // By name with case aside; capitals first between names equal but for case.
     for (int i = 1; i < families.size(); ++i) {
         const QString& a = families.at(i - 1);

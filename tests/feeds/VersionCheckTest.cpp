@@ -1,5 +1,6 @@
 #include "feeds/FeedHosts.h"
 #include "feeds/VersionCheck.h"
+#include "toolkit/Form.h"
 
 #include "LocalHttpServer.h"
 
@@ -129,57 +130,90 @@ TEST(VersionCheck, AgainstALocalServer)
     EXPECT_EQ(CheckVersion().Status, 2);
 }
 
-TEST(VersionCheck, StartUpCheckWaitsForThePaintAndKeepsTheScreenAnswering)
+TEST(VersionCheck, StartUpCheckRunsBesideTheScreenAndWaitsForOpenDialogs)
 {
     LocalHttpServer server;
-    // The answer comes after a second; meanwhile the screen must run.
+    // The answer comes after a second; the UI thread must not wait for it.
     server.Route("/version_info/kivora.ver", [](const HttpRequest&, HttpResponder& out) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         out.Send(200, "text/xml", VersionFile("1", "0", "1", "30"));
     });
     MakerSiteAt site(server.Url(QString()));
 
-    QWidget screen;
-    screen.resize(200, 100);
-    std::optional<QString> announced;
+    QObject owner;
+    int announcements = 0;
+    QString message;
     QElapsedTimer clock;
     clock.start();
-    CheckVersionAfterFirstPaint(&screen, [&](const QString& message) { announced = message; });
-    EXPECT_EQ(server.RequestCount(), 0); // nothing before the screen is up
-    EXPECT_LT(clock.elapsed(), 200);
-    screen.show();
-
-    int ticksWhileWaiting = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (server.RequestCount() > 0 && !announced)
-            ++ticksWhileWaiting;
+    StartVersionCheck(&owner, [&](const QString& m) {
+        ++announcements;
+        message = m;
     });
-    ticker.start(50);
-    while (!announced && clock.elapsed() < 8000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    ASSERT_TRUE(announced.has_value());
-    EXPECT_EQ(*announced, U("나리온 새로운 버전이 나왔습니다!"));
-    EXPECT_GE(ticksWhileWaiting, 5);
+    EXPECT_LT(clock.elapsed(), 100);
+
+    // A dialog opens while the request waits; the news comes after it closes.
+    toolkit::Form dialog;
+    qint64 closedAt = 0;
+    QTimer::singleShot(1500, &dialog, [&] {
+        EXPECT_EQ(announcements, 0);
+        closedAt = clock.elapsed();
+        dialog.Close();
+    });
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    dialog.ShowModal();
+    EXPECT_GE(ticks, 50); // the UI thread went on all the time
+    while (announcements == 0 && clock.elapsed() < 8000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(announcements, 1);
+    EXPECT_EQ(message, U("나리온 새로운 버전이 나왔습니다!"));
+    EXPECT_GE(clock.elapsed(), closedAt);
     EXPECT_EQ(server.RequestCount(), 1);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(owner.children().isEmpty()); // the check cleans up after itself
 }
 
 TEST(VersionCheck, StartUpCheckSaysNothingUnlessNewer)
 {
     LocalHttpServer server;
-    server.Serve("/version_info/kivora.ver", 200, "text/xml", VersionFile("1", "0", "1", "29"));
     MakerSiteAt site(server.Url(QString()));
-    QWidget screen;
+    for (const QByteArray& file : { VersionFile("1", "0", "1", "29"), QByteArray("<html>no version</html>") }) {
+        server.Serve("/version_info/kivora.ver", 200, "text/xml", file);
+        QObject owner;
+        bool announced = false;
+        const int before = server.RequestCount();
+        StartVersionCheck(&owner, [&](const QString&) { announced = true; });
+        QElapsedTimer clock;
+        clock.start();
+        while (!owner.children().isEmpty() && clock.elapsed() < 8000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(server.RequestCount(), before + 1);
+        EXPECT_TRUE(owner.children().isEmpty());
+        EXPECT_FALSE(announced);
+    }
+}
+
+TEST(VersionCheck, AnOwnerThatGoesAwayCancelsTheRequest)
+{
+    LocalHttpServer server;
+    server.Route("/version_info/kivora.ver", [](const HttpRequest&, HttpResponder& out) { out.Hold(); });
+    MakerSiteAt site(server.Url(QString()));
     bool announced = false;
-    CheckVersionAfterFirstPaint(&screen, [&](const QString&) { announced = true; });
-    screen.show();
     QElapsedTimer clock;
-    clock.start();
-    while (server.RequestCount() == 0 && clock.elapsed() < 8000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(server.RequestCount(), 1);
+    {
+        QObject owner;
+        StartVersionCheck(&owner, [&](const QString&) { announced = true; });
+        while (server.RequestCount() == 0 && clock.elapsed() < 8000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(server.RequestCount(), 1);
+        clock.start();
+    }
+    EXPECT_LT(clock.elapsed(), 2000);
+    QApplication::processEvents();
     EXPECT_FALSE(announced);
 }

@@ -584,9 +584,16 @@ TEST_F(OpenMeteoScreenTest, SeoulAndNewYork)
 
 TEST_F(OpenMeteoScreenTest, AnUnknownCityReadsUnknown)
 {
+    // No city set at all asks the geocoder nothing and reads the same.
+    InfoParams.CityName = U("  ");
+    Open();
+    EXPECT_EQ(Count("/v1/search"), 0);
+    EXPECT_EQ(screen_.lbWeatherToday->Caption(), U("알수없음"));
+
     InfoParams.CityName = U("atlantis");
     SetAnswer("/v1/search", testfeeds::NoPlaceGeocoding(), 200, "application/json");
     Open();
+    EXPECT_EQ(Count("/v1/search"), 1);
     EXPECT_TRUE(notices_.isEmpty()) << notices_.join(U("; ")).toStdString();
     const QString unknown = U("알수없음");
     EXPECT_EQ(screen_.lbWeatherToday->Caption(), unknown);

@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 #include "dialogs/touch_FolderFiles.h"
 #include "dialogs/touch_Message.h"
+#include "dialogs/touch_MultiOptions.h"
 #include "platform/Drives.h"
 #include "platform/Monitors.h"
 #include "platform/VirtualKeys.h"
@@ -252,6 +253,27 @@ TEST_F(MediaScanTest, FindMediaDirectlyOpensTheBrowserOnTheProgramsVolumeAndPlay
     EXPECT_EQ(mode, 1);
     EXPECT_EQ(filter, 0);
     EXPECT_EQ(screen_->videos, QStringList({ movie }));
+
+    // The main menu's row 6 leads here.
+    QString shownTitle;
+    TfrmMultiOptions menu;
+    frmMultiOptions = &menu;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (menu.IsShowingModal() && menu.isVisible()) {
+            menu.sLabelFXMouseDown(6);
+            menu.sLabelFXMouseUp(6);
+        } else if (browser_.IsShowingModal() && browser_.isVisible()) {
+            shownTitle = FolderFiles.Title;
+            browser_.PressKey(vk::Escape);
+        }
+    });
+    answer.start(5);
+    screen_->MainMenu();
+    answer.stop();
+    frmMultiOptions = nullptr;
+    EXPECT_EQ(shownTitle, QString::fromUtf8("미디어 파일을 선택하세요"));
+    EXPECT_EQ(LastMenuChoice, 6);
 
     // Cancelled: nothing happens.
     QTimer::singleShot(0, &browser_, [&] { browser_.PressKey(vk::Escape); });

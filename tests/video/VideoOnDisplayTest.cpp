@@ -50,21 +50,26 @@ TEST(VideoOnDisplay, DrawsThePictureItsSubtitleAndTheControls)
     bool firstFrame = false;
     QObject::connect(window.GomX1, &TGomX::FirstFrameShown, [&] { firstFrame = true; });
     QImage withSubtitle, without, withControls;
-    QTimer::singleShot(0, &window, [&] {
+    const auto look = [&] {
         TGomX& gomx = *window.GomX1;
         EXPECT_TRUE(gomx.UsesRenderApi());
-        ASSERT_TRUE(WaitFor([&] { return firstFrame && gomx.Position() > 0.5; }, 15000));
+        ASSERT_TRUE(WaitFor([&] { return firstFrame && gomx.Position() > 0.5; }, 15000))
+            << "first frame " << firstFrame << ", at " << gomx.Position() << " s, vo-configured "
+            << gomx.PropertyText("vo-configured").toStdString();
         window.PressKey(vk::Space);
         Pump(300);
-        withSubtitle = window.grab().toImage();
+        withSubtitle = gomx.GrabPicture();
         window.PressKey(vk::Space);
         ASSERT_TRUE(WaitFor([&] { return gomx.Position() > 2.6; }, 10000));
         window.PressKey(vk::Space);
         Pump(300);
-        without = window.grab().toImage();
+        without = gomx.GrabPicture();
         window.PressKey(vk::Return);
         Pump(500);
-        withControls = window.grab().toImage();
+        withControls = gomx.GrabPicture();
+    };
+    QTimer::singleShot(0, &window, [&] {
+        look();
         window.PressKey(vk::Escape);
     });
     PlayVideo(video, 1, QStringLiteral("NanumGothic"));

@@ -1,6 +1,7 @@
 #include "audio/engine/WaveIn.h"
 
 #include "audio/engine/AuException.h"
+#include "audio/engine/ffmpeg/MpegDataDecoder.h"
 #include "audio/engine/wave/FloatSamples.h"
 
 #include <algorithm>

@@ -1,13 +1,14 @@
 #pragma once
 #include "audio/engine/AuFileIn.h"
 #include "audio/engine/AuFileStream.h"
-#include "audio/engine/ffmpeg/MpegDataDecoder.h"
 #include "audio/engine/wave/AdpcmDecoders.h"
 #include "audio/engine/wave/WaveHeader.h"
 
 #include <array>
 #include <memory>
 #include <vector>
+
+namespace audio::ffmpeg { class MpegDataDecoder; }
 
 namespace audio {
 

@@ -1,0 +1,2 @@
+# The baseline decodes with FFmpeg directly.
+target_link_libraries(bench_music PRIVATE PkgConfig::FFMPEG)

@@ -1,0 +1,36 @@
+#pragma once
+// Songs for the music tests: short tones, one pitch per song, so that the
+// capture device's bytes tell which song played; and the reading of those
+// bytes back into a sequence of pitches.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+namespace musictest {
+
+enum class Codec { Mp3, Wave, Wma };
+
+// A song of `seconds`: 0.1 s of silence, then a sine of `hertz`, 44.1 kHz
+// stereo. MP3 songs get an ID3v2.3 tag with the given title, artist and
+// cover (each left out when empty). Returns false when ffmpeg failed.
+struct Song {
+    Codec codec = Codec::Wave;
+    int hertz = 500;
+    double seconds = 0.4;
+    QString title;
+    QString artist;
+    QByteArray coverMime;
+    QByteArray cover;
+};
+bool WriteSong(const QString& path, const Song& song);
+
+// An image's bytes in a format ("JPEG", "PNG").
+QByteArray ImageBytes(const QImage& image, const char* format);
+
+// The tones found in 16-bit interleaved PCM: one entry per stretch of sound
+// at least 80 ms long, its pitch rounded to the nearest of `pitches`.
+std::vector<int> TonesIn(const QByteArray& pcm, int channels, int rate, const std::vector<int>& pitches);
+
+} // namespace musictest
