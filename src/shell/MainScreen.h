@@ -172,6 +172,8 @@ private:
     bool StartRow(int i, int step);
     void BuildRadioControls();
     void ShowRadioNowPlaying();
+    // The station's title as it came, before the label shortened it.
+    QString radioTitle_;
 
     QString appFolder_;
     bool activatedBefore_ = false;

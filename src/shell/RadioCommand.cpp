@@ -13,6 +13,7 @@
 #include "shell/ShellState.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QThread>
 #include <QTimer>
 
@@ -163,29 +164,30 @@ void TfrmKivora::StartRadio()
 
 void TfrmKivora::ShowRadioNowPlaying()
 {
-    sLabelFXAudioFile->hide();
-    sLabelFXAudioFile->SetCaption(NowPlaying);
-    const QString title = DSAudioOutRadio->Playing ? WMStreamedIn1->StreamTitle() : QString();
-    if (!title.isEmpty()) {
-        sLabelFXStreamTitle->SetFontFace(Settings.FontName.Get());
-        sLabelFXStreamTitle->SetPointSize(std::max(10, Settings.FontSize * 6 / 10));
-        sLabelFXStreamTitle->SetCaption(title);
-    }
-    const QSize titleSize = title.isEmpty() ? QSize() : sLabelFXStreamTitle->size();
+    // The name as the music player shows it in radio mode (shortened to the
+    // screen's width, centred in the strip), then the station's title under it.
     const QRect strip = shell::RadioStrip(width(), imgRadio->geometry(), sLabelFXWaiting->height());
-    const shell::RadioTextPlaces places = shell::PlaceRadioTexts(width(), strip, sLabelFXAudioFile->size(), titleSize);
-    imgBlock->setGeometry(places.Strip);
+    imgBlock->setGeometry(strip);
     imgBlock->show();
-    sLabelFXAudioFile->move(places.Name);
-    sLabelFXAudioFile->show();
+    ShowNowPlaying();
     sLabelFXAudioFile->raise();
+    const QString title = DSAudioOutRadio->Playing ? WMStreamedIn1->StreamTitle() : QString();
     if (title.isEmpty()) {
         sLabelFXStreamTitle->hide();
-    } else {
-        sLabelFXStreamTitle->move(places.Title);
-        sLabelFXStreamTitle->show();
-        sLabelFXStreamTitle->raise();
+        return;
     }
+    sLabelFXStreamTitle->SetFontFace(Settings.FontName.Get());
+    sLabelFXStreamTitle->SetPointSize(std::max(10, Settings.FontSize * 6 / 10));
+    const QFontMetrics metrics(sLabelFXStreamTitle->font());
+    sLabelFXStreamTitle->SetCaption(metrics.elidedText(title, Qt::ElideRight, width() - 2 * 40));
+    radioTitle_ = title;
+    const shell::RadioTextPlaces places =
+        shell::PlaceRadioTexts(width(), strip, sLabelFXAudioFile->size(), sLabelFXStreamTitle->size());
+    imgBlock->setGeometry(places.Strip);
+    sLabelFXAudioFile->move(places.Name);
+    sLabelFXStreamTitle->move(places.Title);
+    sLabelFXStreamTitle->show();
+    sLabelFXStreamTitle->raise();
 }
 
 void TfrmKivora::RadioTitleTimerTimer()
@@ -199,6 +201,6 @@ void TfrmKivora::RadioTitleTimerTimer()
     }
     const QString title = WMStreamedIn1->StreamTitle();
     const bool shown = sLabelFXStreamTitle->isVisible();
-    if (title.isEmpty() ? shown : (!shown || title != sLabelFXStreamTitle->Caption()))
+    if (title.isEmpty() ? shown : (!shown || title != radioTitle_))
         ShowRadioNowPlaying();
 }

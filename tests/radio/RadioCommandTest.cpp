@@ -143,6 +143,22 @@ TEST_F(RadioCommandTest, AChannelPlaysWithItsNameAndTitleAndEscapeStopsItAtOnce)
     EXPECT_TRUE(Eventually([&] { return !screen->DSAudioOutRadio->Playing; }, 2000ms));
 }
 
+TEST_F(RadioCommandTest, ANameAndTitleWiderThanTheScreenAreShortenedInsideIt)
+{
+    const QString name = QString::fromUtf8("이름이 아주 긴 채널 ").repeated(12).trimmed();
+    WriteList(QString("<channel>%1</channel><url>%2</url>").arg(name, station_.Url("/long")).toUtf8());
+    auto screen = CreateRadio();
+    ASSERT_TRUE(Radio(*screen, { Channel(name) }));
+    EXPECT_EQ(NowPlaying, name); // the whole name is kept
+    ASSERT_TRUE(Eventually([&] { return screen->sLabelFXStreamTitle->isVisible(); }));
+    for (const toolkit::TsLabelFX* label : { screen->sLabelFXAudioFile, screen->sLabelFXStreamTitle }) {
+        EXPECT_TRUE(label->Caption().endsWith(QChar(0x2026))) << label->Caption().toStdString();
+        EXPECT_GE(label->x(), 0);
+        EXPECT_LE(label->geometry().right(), screen->width());
+        EXPECT_TRUE(screen->imgBlock->geometry().contains(label->geometry()));
+    }
+}
+
 TEST_F(RadioCommandTest, StationsThatCannotPlayGiveTheMessageAndIdle)
 {
     int closedPort;

@@ -25,7 +25,9 @@ QByteArray MakeMp3()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void Endless(HttpResponder& out, bool metadata, const std::atomic<qint64>& changeAt)
+void Endless(HttpResponder& out, bool metadata, const std::atomic<qint64>& changeAt,
+             const QByteArray& first = QString::fromUtf8("첫 곡").toUtf8(),
+             const QByteArray& second = QString::fromUtf8("둘째 곡").toUtf8())
 {
     QByteArray head = "ICY 200 OK\r\nicy-name: " + QString::fromUtf8("나리온 FM").toUtf8()
         + "\r\nicy-genre: Jazz\r\nContent-Type: audio/mpeg\r\n";
@@ -45,7 +47,7 @@ void Endless(HttpResponder& out, bool metadata, const std::atomic<qint64>& chang
             pending.remove(0, StationServer::MetaInterval);
             sent += StationServer::MetaInterval;
             if (metadata
-                && !out.Write(IcyBlock(QString::fromUtf8(sent < changeAt ? "첫 곡" : "둘째 곡").toUtf8())))
+                && !out.Write(IcyBlock(sent < changeAt ? first : second)))
                 return;
         }
     }
@@ -71,6 +73,10 @@ StationServer::StationServer()
     (void)Mp3(); // made on the test's thread, before any connection asks
     server_.Route("/live", [this](const HttpRequest& r, HttpResponder& out) {
         Endless(out, r.Header("icy-metadata") == "1", TitleChangeBytes);
+    });
+    server_.Route("/long", [this](const HttpRequest& r, HttpResponder& out) {
+        const QByteArray title = QString::fromUtf8("아주 긴 제목 ").repeated(30).toUtf8();
+        Endless(out, r.Header("icy-metadata") == "1", TitleChangeBytes, title, title);
     });
     server_.Route("/plain", [this](const HttpRequest&, HttpResponder& out) { Endless(out, false, TitleChangeBytes); });
     const auto oneSecondThen = [](bool hold) {

@@ -18,6 +18,7 @@ public:
 
     // /live     endless, Icecast headers, the title "첫 곡" in the metadata
     //           blocks, "둘째 곡" once TitleChangeBytes have been sent
+    // /long     as /live, with a title far wider than a screen
     // /plain    endless without metadata
     // /stall    one second of audio, then silence on an open connection
     // /drop     one second of audio, then the connection closes
