@@ -63,11 +63,11 @@ bool KeyDelivery::Deliver(int virtualKey)
 {
     if (virtualKey == 0)
         return false;
-    if (waiting_ >= MaxWaiting) {
+    if (waiting_.fetch_add(1) >= MaxWaiting) {
+        --waiting_;
         qCInfo(lcRemote) << "remote key dropped, too many waiting:" << virtualKey;
         return false;
     }
-    ++waiting_;
     QMetaObject::invokeMethod(this, [this, virtualKey] {
         --waiting_;
         PressNow(virtualKey);

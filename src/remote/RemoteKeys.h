@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
 
+#include <atomic>
+
 #include <cstdint>
 
 namespace toolkit {
@@ -26,7 +28,7 @@ public:
 
     // Queues the key for the window with the keys (an open dialog, else the
     // main screen), so the caller never waits for what the key opens; false
-    // when it was dropped.
+    // when it was dropped. Any thread may call it.
     bool Deliver(int virtualKey);
     // The entry point of the TV remote's key presses.
     bool DeliverCecKey(std::uint8_t cecCode);
@@ -35,7 +37,7 @@ private:
     void PressNow(int virtualKey);
 
     toolkit::Form& main_;
-    int waiting_ = 0;
+    std::atomic<int> waiting_ { 0 };
 };
 
 } // namespace remote

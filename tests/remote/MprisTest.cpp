@@ -58,7 +58,7 @@ protected:
             device = std::make_unique<audio::device::NullDevice>(log);
             return audio::device::DS_OK;
         };
-        remote_ = std::make_unique<remote::RemoteControl>(*screen_, bus_.Service());
+        remote_ = std::make_unique<remote::RemoteControl>(*screen_, bus_.Service(), false);
         ASSERT_NE(remote_->Mpris(), nullptr);
         client_ = bus_.Client();
         ASSERT_TRUE(client_.connect(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -265,7 +265,7 @@ class MprisWithoutBus : public ShellFixture {};
 TEST_F(MprisWithoutBus, TheProgramRunsWithoutTheService)
 {
     std::unique_ptr<TfrmKivora> screen = Create();
-    remote::RemoteControl remote(*screen, QDBusConnection(QStringLiteral("no-such-bus")));
+    remote::RemoteControl remote(*screen, QDBusConnection(QStringLiteral("no-such-bus")), false);
     EXPECT_EQ(remote.Mpris(), nullptr);
     ScreenMode = 2;
     EXPECT_TRUE(remote.Keys().Deliver(vk::Escape));
