@@ -165,7 +165,7 @@ void MprisService::AddCover(MprisState& state)
 {
     // The cover on screen, written once per song for clients that show it.
     const QVariant track = state.metadata.value(QStringLiteral("mpris:trackid"));
-    if (track.isNull() || !main_.imgAlbumArt->isVisible() || main_.imgAlbumArt->IsEmpty())
+    if (track.isNull() || main_.imgAlbumArt->isHidden() || main_.imgAlbumArt->IsEmpty())
         return;
     const QString key = track.value<QDBusObjectPath>().path() + state.metadata.value(QStringLiteral("xesam:url")).toString();
     if (key != coverKey_) {

@@ -16,6 +16,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QUrl>
 
 namespace {
 
@@ -31,7 +32,10 @@ protected:
     {
         songs_ = new QTemporaryDir;
         const QString d = songs_->path();
-        ASSERT_TRUE(musictest::WriteSong(d + "/1.mp3", { Codec::Mp3, 500, 1.5, QString::fromUtf8("바람"), QString::fromUtf8("가수"), {}, {} }));
+        QImage cover(240, 240, QImage::Format_RGB32);
+        cover.fill(QColor(30, 90, 200));
+        ASSERT_TRUE(musictest::WriteSong(d + "/1.mp3", { Codec::Mp3, 500, 1.5, QString::fromUtf8("바람"), QString::fromUtf8("가수"),
+                                                          "image/png", musictest::ImageBytes(cover, "PNG") }));
         ASSERT_TRUE(musictest::WriteSong(d + "/2.mp3", { Codec::Mp3, 1000, 1.5, QString::fromUtf8("하늘"), {}, {}, {} }));
         ASSERT_TRUE(musictest::WriteSong(d + "/3.wav", { Codec::Wave, 1500, 1.5, {}, {}, {}, {} }));
     }
@@ -45,10 +49,22 @@ protected:
     {
         ShellFixture::SetUp();
         ASSERT_TRUE(bus_.Up()) << "dbus-daemon did not start";
-        screen_ = Create([](TSettings& s) {
+        OpenScreen(false);
+        client_ = bus_.Client();
+        ASSERT_TRUE(client_.connect(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("PropertiesChanged"), &recorder_,
+            SLOT(Changed(QString, QVariantMap, QStringList))));
+    }
+    void OpenScreen(bool albumArt)
+    {
+        remote_.reset();
+        screen_.reset();
+        screen_ = Create([albumArt](TSettings& s) {
             s.AudioFolder.Set(songs_->path());
             s.AudioRepeatMode = 2;
-            s.ShowAlbumArt = 0;
+            s.ShowAlbumArt = albumArt ? -1 : 0;
+            s.AlbumArtMode = 4;
+            s.Reflection = 0;
             s.ShowFolderBackground = 0;
             s.BackgroundImageFolder.Set(songs_->path());
         });
@@ -60,10 +76,6 @@ protected:
         };
         remote_ = std::make_unique<remote::RemoteControl>(*screen_, bus_.Service(), false);
         ASSERT_NE(remote_->Mpris(), nullptr);
-        client_ = bus_.Client();
-        ASSERT_TRUE(client_.connect(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-            QStringLiteral("PropertiesChanged"), &recorder_,
-            SLOT(Changed(QString, QVariantMap, QStringList))));
     }
     void TearDown() override
     {
@@ -201,6 +213,22 @@ TEST_F(MprisTest, PlayPauseNextAndTheStateFollow)
     Call(QStringLiteral("Stop"));
     EXPECT_TRUE(PumpUntil([&] { return SignalledStatus() == QStringLiteral("Stopped"); }));
     EXPECT_EQ(ScreenMode, 0);
+}
+
+TEST_F(MprisTest, TheCoverOnScreenIsOfferedAsAFile)
+{
+    OpenScreen(true);
+    screen_->StartMusic();
+    const QUrl art(Metadata().value(QStringLiteral("mpris:artUrl")).toString());
+    ASSERT_TRUE(art.isLocalFile()) << art.toString().toStdString();
+    const QImage written(art.toLocalFile());
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written.pixelColor(written.width() / 2, written.height() / 2), QColor(30, 90, 200));
+
+    // A song without a cover has none.
+    Call(QStringLiteral("Next"));
+    EXPECT_TRUE(PumpUntil([&] { return Title(Metadata()) == QString::fromUtf8("하늘"); }));
+    EXPECT_FALSE(Metadata().contains(QStringLiteral("mpris:artUrl")));
 }
 
 TEST_F(MprisTest, BadCallsAreRefusedOrIgnoredAndTheScreenKeepsRunning)
