@@ -1,5 +1,6 @@
 #include "remote/Mpris.h"
 
+#include "audio/engine/DSAudioOut.h"
 #include "audio/engine/DXAudioOut.h"
 #include "audio/engine/WMIn.h"
 #include "platform/VirtualKeys.h"
@@ -70,7 +71,7 @@ QVariantMap RadioMetadata(const TfrmKivora& main)
     QVariantMap m;
     m[QStringLiteral("mpris:trackid")] = QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/kivora/radio")));
     m[QStringLiteral("xesam:title")] = channel;
-    const QString streamTitle = main.sLabelFXStreamTitle->isVisible() ? main.sLabelFXStreamTitle->Caption().trimmed() : QString();
+    const QString streamTitle = !main.sLabelFXStreamTitle->isHidden() ? main.sLabelFXStreamTitle->Caption().trimmed() : QString();
     if (!streamTitle.isEmpty())
         m[QStringLiteral("xesam:artist")] = QStringList { streamTitle };
     return m;
@@ -81,14 +82,15 @@ QVariantMap RadioMetadata(const TfrmKivora& main)
 MprisState ReadMprisState(TfrmKivora& main)
 {
     // Music goes on from the idle screen after a track key; a return to
-    // idle stops the output but leaves the player's flag as it was.
+    // idle stops the outputs but leaves the players' flags as they were.
     const bool songSounding = MusicPlaying && main.DXAudioOut1 && main.DXAudioOut1->Playing;
+    const bool radioSounding = RadioPlaying && main.DSAudioOutRadio && main.DSAudioOutRadio->Playing;
     MprisState s;
     if (ScreenMode == 2)
         s.playbackStatus = QString::fromLatin1(MusicPlaying ? "Playing" : "Paused");
     else if (ScreenMode == 4)
         s.playbackStatus = QString::fromLatin1(RadioPlaying ? "Playing" : "Paused");
-    else if (ScreenMode == 1 || ScreenMode == 3 || songSounding || RadioPlaying)
+    else if (ScreenMode == 1 || ScreenMode == 3 || songSounding || radioSounding)
         s.playbackStatus = QStringLiteral("Playing");
     else
         s.playbackStatus = QStringLiteral("Stopped");

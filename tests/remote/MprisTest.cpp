@@ -2,6 +2,7 @@
 // folder played into the capture device.
 #include "../music/MusicFixtures.h"
 #include "../shell/ShellFixture.h"
+#include "ChangeRecorder.h"
 #include "PrivateBus.h"
 
 #include "audio/engine/DXAudioOut.h"

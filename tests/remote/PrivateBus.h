@@ -50,12 +50,3 @@ inline QDBusMessage CallAndWait(QDBusConnection bus, const QDBusMessage& call, i
     }
     return pending.reply();
 }
-
-// Records the PropertiesChanged signals of one object.
-class ChangeRecorder : public QObject {
-    Q_OBJECT
-public:
-    std::vector<QVariantMap> changes;
-public Q_SLOTS:
-    void Changed(const QString&, const QVariantMap& changed, const QStringList&) { changes.push_back(changed); }
-};
