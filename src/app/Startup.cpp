@@ -3,6 +3,7 @@
 #include "app/Screens.h"
 #include "platform/SingleInstance.h"
 #include "platform/StopSignals.h"
+#include "remote/RemoteControl.h"
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
 #include "shell/TagErrorNotice.h"
@@ -107,6 +108,7 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
     QObject::connect(&stopSignals, &StopSignals::Received, &main, [&main] { main.EndProgram(); });
     QObject::connect(&main, &TfrmKivora::EndingProgram, [] { ArmExitDeadline(EndBound); });
     screens.Start();
+    const remote::RemoteControl remoteControl(main);
     const int status = app.exec();
     if (main.OutputStuck()) {
         // Tearing the screens down would wait for it again.

@@ -1,4 +1,7 @@
 // Starts the real program, as a user would, from a folder of its own.
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -259,6 +262,37 @@ TEST_F(ProgramStart, KilledAtAnyMomentOfItsStartTheNextStartSucceeds)
     EXPECT_EQ(QFileInfo(dir_.path() + "/Kivora.ini").size(), 1732);
 }
 
+// The media controls come with a session bus and are no condition for the
+// start: without a bus the program starts as before.
+TEST_F(ProgramStart, StartsWithoutASessionBusAndOffersMediaControlsOnOne)
+{
+    env_.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir_.path() + "/no-bus-here");
+    QProcess* alone = Start();
+    EXPECT_GE(WaitUntilShown(alone, 20000), 0);
+    KillAndWait(alone);
+
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"), { "--session", "--nofork", "--print-address" });
+    ASSERT_TRUE(daemon.waitForStarted(5000) && daemon.waitForReadyRead(5000));
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    env_.insert("DBUS_SESSION_BUS_ADDRESS", address);
+    QProcess* withBus = Start();
+    EXPECT_GE(WaitUntilShown(withBus, 20000), 0);
+    {
+        QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("program-start-client"));
+        QDBusMessage get = QDBusMessage::createMethodCall(QStringLiteral("org.mpris.MediaPlayer2.kivora"),
+            QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.mpris.MediaPlayer2") << QStringLiteral("Identity");
+        const QDBusMessage reply = client.call(get, QDBus::Block, 5000);
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        EXPECT_EQ(reply.arguments().value(0).value<QDBusVariant>().variant().toString(), QString::fromUtf8("나리온"));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("program-start-client"));
+    KillAndWait(withBus);
+    daemon.kill();
+    daemon.waitForFinished(3000);
+}
+
 } // namespace
 
 namespace {
@@ -272,7 +306,7 @@ TEST(ProgramBinary, LinksNoDecodingOrVideoLibraries)
     ASSERT_TRUE(readelf.waitForFinished(10000));
     const QByteArray dynamic = readelf.readAllStandardOutput();
     ASSERT_TRUE(dynamic.contains("libQt6Widgets")) << dynamic.constData();
-    for (const char* lib : { "libavcodec", "libavformat", "libavutil", "libswresample", "libmpv", "libjpeg" })
+    for (const char* lib : { "libavcodec", "libavformat", "libavutil", "libswresample", "libmpv", "libjpeg", "libcec" })
         EXPECT_FALSE(dynamic.contains(lib)) << lib;
 }
 

@@ -1,0 +1,257 @@
+#include "remote/Mpris.h"
+
+#include "audio/engine/DSAudioOut.h"
+#include "audio/engine/DXAudioOut.h"
+#include "audio/engine/WMIn.h"
+#include "platform/VirtualKeys.h"
+#include "remote/RemoteKeys.h"
+#include "shell/MainScreen.h"
+#include "shell/ShellState.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QUrl>
+
+namespace remote {
+namespace {
+
+Q_LOGGING_CATEGORY(lcMpris, "kivora.remote", QtWarningMsg)
+
+// Clients learn of changes from the signal; a few tenths of a second is
+// as quick as a person looking at a phone notices.
+constexpr int PollMs = 200;
+
+QDBusObjectPath TrackId(int row)
+{
+    return QDBusObjectPath(QStringLiteral("/org/kivora/track/%1").arg(row));
+}
+
+// The input that opened `path`, whose tags are read already.
+audio::TWMIn* TaggedInput(TfrmKivora& main, const QString& path)
+{
+    for (audio::TWMIn* in : std::initializer_list<audio::TWMIn*> { main.MP3In1.get(), main.WMIn1.get() })
+        if (in && in->FileName() == path)
+            return in;
+    return nullptr;
+}
+
+QVariantMap SongMetadata(TfrmKivora& main)
+{
+    if (CurrentTrack < 0 || CurrentTrack >= main.ListView1.Count())
+        return {};
+    const TPlayListRow& row = main.ListView1.Row(CurrentTrack);
+    QVariantMap m;
+    m[QStringLiteral("mpris:trackid")] = QVariant::fromValue(TrackId(CurrentTrack));
+    QString title = QFileInfo(row.Name).completeBaseName();
+    if (audio::TWMIn* in = TaggedInput(main, row.Path)) {
+        const audio::TId3v2Tags& tags = in->Id3v2Tags();
+        if (!tags.Title().trimmed().isEmpty())
+            title = tags.Title().trimmed();
+        if (!tags.Artist().trimmed().isEmpty())
+            m[QStringLiteral("xesam:artist")] = QStringList { tags.Artist().trimmed() };
+        if (!tags.Album().trimmed().isEmpty())
+            m[QStringLiteral("xesam:album")] = tags.Album().trimmed();
+        if (in->Seconds > 0)
+            m[QStringLiteral("mpris:length")] = qlonglong(in->Seconds) * 1000000;
+    }
+    m[QStringLiteral("xesam:title")] = title;
+    m[QStringLiteral("xesam:url")] = QUrl::fromLocalFile(row.Path).toString();
+    return m;
+}
+
+QVariantMap RadioMetadata(const TfrmKivora& main)
+{
+    // NowPlaying holds the channel, then a line of its own for a notice.
+    const QString channel = NowPlaying.section(QChar(13), 0, 0).trimmed();
+    if (channel.isEmpty())
+        return {};
+    QVariantMap m;
+    m[QStringLiteral("mpris:trackid")] = QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/kivora/radio")));
+    m[QStringLiteral("xesam:title")] = channel;
+    const QString streamTitle = !main.sLabelFXStreamTitle->isHidden() ? main.sLabelFXStreamTitle->Caption().trimmed() : QString();
+    if (!streamTitle.isEmpty())
+        m[QStringLiteral("xesam:artist")] = QStringList { streamTitle };
+    return m;
+}
+
+} // namespace
+
+MprisState ReadMprisState(TfrmKivora& main)
+{
+    // Music goes on from the idle screen after a track key; a return to
+    // idle stops the outputs but leaves the players' flags as they were.
+    const bool songSounding = MusicPlaying && main.DXAudioOut1 && main.DXAudioOut1->Playing;
+    const bool radioSounding = RadioPlaying && main.DSAudioOutRadio && main.DSAudioOutRadio->Playing;
+    MprisState s;
+    if (ScreenMode == 2)
+        s.playbackStatus = QString::fromLatin1(MusicPlaying ? "Playing" : "Paused");
+    else if (ScreenMode == 4)
+        s.playbackStatus = QString::fromLatin1(RadioPlaying ? "Playing" : "Paused");
+    else if (ScreenMode == 1 || ScreenMode == 3 || songSounding || radioSounding)
+        s.playbackStatus = QStringLiteral("Playing");
+    else
+        s.playbackStatus = QStringLiteral("Stopped");
+    if (ScreenMode == 4)
+        s.metadata = RadioMetadata(main);
+    else if (ScreenMode == 2 || songSounding)
+        s.metadata = SongMetadata(main);
+    s.volume = VolumeLevel.Left / 255.0;
+    return s;
+}
+
+MprisService::MprisService(TfrmKivora& main, KeyDelivery& keys, QObject* parent)
+    : QObject(parent), main_(main), keys_(keys), bus_(QString())
+{
+    new MprisRoot(this);
+    new MprisPlayer(this);
+    state_ = ReadMprisState(main_);
+    poll_.setInterval(PollMs);
+    connect(&poll_, &QTimer::timeout, this, &MprisService::Refresh);
+}
+
+MprisService::~MprisService()
+{
+    if (registered_) {
+        bus_.unregisterObject(QString::fromLatin1(ObjectPath));
+        bus_.unregisterService(QString::fromLatin1(ServiceName));
+    }
+    if (!coverFile_.isEmpty())
+        QFile::remove(coverFile_);
+}
+
+bool MprisService::Register(QDBusConnection bus)
+{
+    if (!bus.isConnected()) {
+        qCInfo(lcMpris) << "no session bus; media controls unavailable";
+        return false;
+    }
+    if (!bus.registerObject(QString::fromLatin1(ObjectPath), this)) {
+        qCWarning(lcMpris) << "media controls: object path taken";
+        return false;
+    }
+    if (!bus.registerService(QString::fromLatin1(ServiceName))) {
+        qCWarning(lcMpris) << "media controls: bus name taken:" << bus.lastError().message();
+        bus.unregisterObject(QString::fromLatin1(ObjectPath));
+        return false;
+    }
+    bus_ = bus;
+    registered_ = true;
+    poll_.start();
+    return true;
+}
+
+void MprisService::Refresh()
+{
+    MprisState now = ReadMprisState(main_);
+    AddCover(now);
+    QVariantMap changed;
+    if (now.playbackStatus != state_.playbackStatus)
+        changed[QStringLiteral("PlaybackStatus")] = now.playbackStatus;
+    if (now.metadata != state_.metadata)
+        changed[QStringLiteral("Metadata")] = now.metadata;
+    if (now.volume != state_.volume)
+        changed[QStringLiteral("Volume")] = now.volume;
+    state_ = std::move(now);
+    if (changed.isEmpty() || !registered_)
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(ObjectPath),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+    signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << QStringList();
+    bus_.send(signal);
+}
+
+void MprisService::AddCover(MprisState& state)
+{
+    // The cover on screen, written once per song for clients that show it.
+    const QVariant track = state.metadata.value(QStringLiteral("mpris:trackid"));
+    if (track.isNull() || main_.imgAlbumArt->isHidden() || main_.imgAlbumArt->IsEmpty())
+        return;
+    const QString key = track.value<QDBusObjectPath>().path() + state.metadata.value(QStringLiteral("xesam:url")).toString();
+    if (key != coverKey_) {
+        coverKey_ = key;
+        if (coverFile_.isEmpty())
+            coverFile_ = QDir::temp().filePath(QStringLiteral("kivora-cover-%1.png").arg(QCoreApplication::applicationPid()));
+        coverSaved_ = main_.imgAlbumArt->Picture().save(coverFile_, "PNG");
+        ++coverSerial_;
+    }
+    if (coverSaved_) {
+        // A new query part per song: clients cache by URL.
+        QUrl url = QUrl::fromLocalFile(coverFile_);
+        url.setQuery(QStringLiteral("s=%1").arg(coverSerial_));
+        state.metadata[QStringLiteral("mpris:artUrl")] = url.toString();
+    }
+}
+
+MprisRoot::MprisRoot(MprisService* service) : QDBusAbstractAdaptor(service), service_(service) {}
+
+QString MprisRoot::Identity() const { return QString::fromUtf8("나리온"); }
+
+void MprisRoot::Raise()
+{
+    TfrmKivora& main = service_->Main();
+    QMetaObject::invokeMethod(&main, [&main] {
+        main.raise();
+        main.activateWindow();
+    }, Qt::QueuedConnection);
+}
+
+void MprisRoot::Quit()
+{
+    // The exit question's "예": the program's one way to end.
+    TfrmKivora& main = service_->Main();
+    QMetaObject::invokeMethod(&main, [&main] { main.EndProgram(); }, Qt::QueuedConnection);
+}
+
+MprisPlayer::MprisPlayer(MprisService* service) : QDBusAbstractAdaptor(service), service_(service) {}
+
+// A client asking gets what shows now, not what the last poll saw.
+QString MprisPlayer::PlaybackStatus() const
+{
+    service_->Refresh();
+    return service_->State().playbackStatus;
+}
+
+QVariantMap MprisPlayer::Metadata() const
+{
+    service_->Refresh();
+    return service_->State().metadata;
+}
+
+double MprisPlayer::Volume() const
+{
+    service_->Refresh();
+    return service_->State().volume;
+}
+
+void MprisPlayer::PlayPause() { service_->Keys().Deliver(vk::MediaPlayPause); }
+
+void MprisPlayer::Play()
+{
+    if (ReadMprisState(service_->Main()).playbackStatus == QStringLiteral("Paused"))
+        service_->Keys().Deliver(vk::MediaPlayPause);
+}
+
+void MprisPlayer::Pause()
+{
+    if (ReadMprisState(service_->Main()).playbackStatus == QStringLiteral("Playing"))
+        service_->Keys().Deliver(vk::MediaPlayPause);
+}
+
+void MprisPlayer::Stop()
+{
+    // Escape leaves music, radio, video and photos for the idle screen; on
+    // the idle screen it would ask to close the program instead.
+    if (ScreenMode != 0)
+        service_->Keys().Deliver(vk::Escape);
+}
+
+void MprisPlayer::Next() { service_->Keys().Deliver(vk::MediaNextTrack); }
+void MprisPlayer::Previous() { service_->Keys().Deliver(vk::MediaPrevTrack); }
+void MprisPlayer::Seek(qlonglong) {}
+void MprisPlayer::SetPosition(const QDBusObjectPath&, qlonglong) {}
+void MprisPlayer::OpenUri(const QString&) {}
+
+} // namespace remote

@@ -1,0 +1,14 @@
+#pragma once
+#include <QObject>
+#include <QVariantMap>
+
+#include <vector>
+
+// Records the PropertiesChanged signals of one object.
+class ChangeRecorder : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QVariantMap> changes;
+public Q_SLOTS:
+    void Changed(const QString&, const QVariantMap& changed, const QStringList&) { changes.push_back(changed); }
+};
