@@ -8,7 +8,7 @@ install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTAL
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/kivora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/assets/main/logo.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME kivora.svg)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kivora)
 
 # Linked libraries (Qt, ALSA, fontconfig, libpng) come from dpkg-shlibdeps.
 # FFmpeg, libmpv, libjpeg and libX11 are opened on first use, so no tool can
@@ -34,3 +34,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "${KIVORA_OPENED_DEPENDS}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-nanum | fonts-noto-cjk")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+if(KIVORA_TESTS)
+  add_test(NAME package_installs COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/check_package.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(package_installs PROPERTIES TIMEOUT 300)
+endif()
