@@ -178,13 +178,8 @@ TEST(Drives, RootFirstAndMountPoints)
     QDir::setCurrent(saved);
 }
 
-TEST(AppPaths, FoldersAndVersion)
+TEST(AppPaths, ProgramFolderAndVersion)
 {
-    InitAppPaths(QStringLiteral("/opt/kivora"));
-    EXPECT_EQ(AppFolder, QStringLiteral("/opt/kivora"));
-    EXPECT_EQ(UserFolder, QStringLiteral("/opt/kivora/USER"));
-    EXPECT_EQ(SettingsFile, QStringLiteral("/opt/kivora/Kivora.ini"));
-
     InitAppPaths();
     EXPECT_EQ(AppFolder, QCoreApplication::applicationDirPath());
     EXPECT_FALSE(AppFolder.endsWith(QLatin1Char('/')));

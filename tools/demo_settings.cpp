@@ -1,0 +1,30 @@
+// Writes the settings file of a portable program folder with the demo
+// library's folders: demo_settings PROGRAM_FOLDER MUSIC PHOTOS VIDEO
+#include "platform/AppPaths.h"
+#include "settings/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 5) {
+        std::fprintf(stderr, "usage: demo_settings PROGRAM_FOLDER MUSIC PHOTOS VIDEO\n");
+        return 2;
+    }
+    InitAppPaths(QDir(args[1]).absolutePath());
+    LoadSettings();
+    Settings.AudioFolder.Set(QDir(args[2]).absolutePath());
+    Settings.PhotoFolder.Set(QDir(args[3]).absolutePath());
+    Settings.VideoFolder.Set(QDir(args[4]).absolutePath());
+    QString error;
+    if (!WriteSettings(&error)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(SettingsFile), qPrintable(error));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(SettingsFile));
+    return 0;
+}
