@@ -54,6 +54,14 @@ protected:
         screen.WaveIn1->SetFileName(WriteSilentWave(5));
         screen.DXAudioOut1->SetInput(screen.WaveIn1.get());
         screen.DXAudioOut1->Run();
+        // Playing means sound has reached the device, not only that the
+        // thread was asked to start.
+        QElapsedTimer started;
+        started.start();
+        while (log_->Bytes().isEmpty() && started.elapsed() < 3000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
         screen.SetScreenMode(2);
         Settings.AudioRepeatMode = 3;
         Settings.VideoFolder.Set(QStringLiteral("/media/영화"));
