@@ -8,6 +8,7 @@
 #include "../tests/radio/StationServer.h"
 
 #include "app/Startup.h"
+#include "config/Config.h"
 #include "dialogs/touch_FolderFiles.h"
 #include "photos/touch_ImageView.h"
 #include "photos/transitions/TransitionView.h"
@@ -16,6 +17,8 @@
 #include "remote/RemoteKeys.h"
 #include "shell/MainScreen.h"
 #include "shell/ShellState.h"
+#include "toolkit/EffectLabel.h"
+#include "video/GomX.h"
 
 #include <QApplication>
 #include <QDir>
@@ -168,6 +171,13 @@ int main(int argc, char** argv)
             { "volume", { Up }, modalShown, 600 },
             { "photo_transition", { Escape, Escape, Return, Down, Return },
               [] { return frmTouchImageViewer && frmTouchImageViewer->TransitionView1->Busy(); }, 250 },
+            { "video_list", { Escape, Return, Up, Up, Return }, [] { return frmTouchFolderFiles->isVisible(); }, 600 },
+            // The first subtitle stands for the video's first four seconds.
+            { "video_subtitle", { Down, Return }, [] { return VideoPlaying == -1; }, 2000 },
+            { "radio", { Escape, Return, Down, Down, Down, Return, Return },
+              [&main] { return main.sLabelFXStreamTitle->isVisible(); }, 500 },
+            { "settings", { Escape, Return, Down, Down, Down, Return, Down, Down, Down, Down, Down, Return },
+              [] { return frmConfig->isVisible(); }, 600 },
         };
         (void)idle;
         // A tour that hangs ends itself.
