@@ -6,10 +6,14 @@
 //
 //   demo_tour OUTPUT_FOLDER      (run it on a display; run.sh uses Xvfb)
 #include "../tests/radio/StationServer.h"
+#include "LocalInfoServices.h"
 
 #include "app/Startup.h"
 #include "config/Config.h"
 #include "dialogs/touch_FolderFiles.h"
+#include "feeds/FeedHosts.h"
+#include "info/InformationScreen.h"
+#include "settings/Settings.h"
 #include "photos/touch_ImageView.h"
 #include "photos/transitions/TransitionView.h"
 #include "platform/AppPaths.h"
@@ -151,6 +155,7 @@ int main(int argc, char** argv)
     QDir().mkpath(folder);
 
     std::unique_ptr<StationServer> station;
+    std::unique_ptr<local_info::Services> services;
     std::unique_ptr<Tour> tour;
     StartupHooks hooks;
     hooks.firstPainted = [&](TfrmKivora& main) {
@@ -161,10 +166,16 @@ int main(int argc, char** argv)
         if (list.open(QIODevice::WriteOnly))
             list.write(QString::fromUtf8("<channel>나리온 재즈 FM</channel><url>%1</url>\r\n").arg(station->Url("/live")).toUtf8());
         list.close();
+        // And the weather and news, answered here too.
+        services = std::make_unique<local_info::Services>();
+        local_info::AnswerWeatherAndNews(*services);
+        feeds::TFeedHosts& hosts = feeds::FeedHosts();
+        hosts.WeatherService = feeds::TWeatherService::OpenMeteo;
+        hosts.Geocoding = hosts.Forecast = hosts.MakerSite = services->Url();
+        Settings.NewsUrl.Set(services->Url() + QStringLiteral("/news"));
 
         using vk::Down, vk::Up, vk::Return, vk::Escape;
         const auto modalShown = [] { return QApplication::activeModalWidget() != nullptr; };
-        const auto idle = [&main] { return ScreenMode == 0 && !QApplication::activeModalWidget(); };
         std::vector<Stop> stops {
             { "main_menu", { Return }, modalShown, 600 },
             { "music", { Down, Return }, [&main] { return ScreenMode == 2; }, 1500 },
@@ -176,10 +187,11 @@ int main(int argc, char** argv)
             { "video_subtitle", { Down, Return }, [] { return VideoPlaying == -1; }, 2000 },
             { "radio", { Escape, Return, Down, Down, Down, Return, Return },
               [&main] { return main.sLabelFXStreamTitle->isVisible(); }, 500 },
-            { "settings", { Escape, Return, Down, Down, Down, Return, Down, Down, Down, Down, Down, Return },
+            { "weather_and_news", { Escape, Return, Down, Return },
+              [] { return frmInformation->isVisible() && !frmInformation->AdLineTarget().isEmpty(); }, 800 },
+            { "settings", { Escape, Return, Down, Down, Return, Down, Down, Down, Down, Down, Return },
               [] { return frmConfig->isVisible(); }, 600 },
         };
-        (void)idle;
         // A tour that hangs ends itself.
         QTimer::singleShot(90000, [] {
             std::fprintf(stderr, "demo_tour: the tour did not finish in time\n");
