@@ -45,6 +45,7 @@ struct Stop {
     std::vector<int> keys;        // pressed one after another
     std::function<bool()> ready;  // what the screen must show before the picture
     int settleMs;                 // then this long, for what is still drawing
+    bool picture = true;          // false: only a way to the next stop
 };
 
 // Blank: nearly every pixel the colour of the first one.
@@ -112,8 +113,13 @@ private:
     void Shoot()
     {
         const Stop& stop = stops_[index_];
+        if (!stop.picture) {
+            ++index_;
+            Next();
+            return;
+        }
         const QImage picture = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        const QString path = QStringLiteral("%1/%2_%3.png").arg(folder_).arg(index_ + 1, 2, 10, QLatin1Char('0'))
+        const QString path = QStringLiteral("%1/%2_%3.png").arg(folder_).arg(++shot_, 2, 10, QLatin1Char('0'))
                                  .arg(QLatin1String(stop.name));
         if (picture.isNull() || !picture.save(path, "PNG")) {
             std::fprintf(stderr, "demo_tour: could not save %s\n", qPrintable(path));
@@ -138,6 +144,7 @@ private:
     std::vector<Stop> stops_;
     size_t index_ = 0;
     size_t pressed_ = 0;
+    int shot_ = 0;
     QElapsedTimer clock_;
     QImage previous_;
     int failures_ = 0;
@@ -174,14 +181,19 @@ int main(int argc, char** argv)
         hosts.Geocoding = hosts.Forecast = hosts.MakerSite = services->Url();
         Settings.NewsUrl.Set(services->Url() + QStringLiteral("/news"));
 
-        using vk::Down, vk::Up, vk::Return, vk::Escape;
+        using vk::Down, vk::Up, vk::Return, vk::Escape, vk::Right;
         const auto modalShown = [] { return QApplication::activeModalWidget() != nullptr; };
         std::vector<Stop> stops {
             { "main_menu", { Return }, modalShown, 600 },
             { "music", { Down, Return }, [&main] { return ScreenMode == 2; }, 1500 },
             { "volume", { Up }, modalShown, 600 },
-            { "photo_transition", { Escape, Escape, Return, Down, Return },
-              [] { return frmTouchImageViewer && frmTouchImageViewer->TransitionView1->Busy(); }, 250 },
+            // The first photo comes out of black; the next one, asked for
+            // at once, goes over it.
+            { "photo_first", { Escape, Escape, Return, Down, Return },
+              [] { return frmTouchImageViewer->isVisible() && !frmTouchImageViewer->TransitionView1->Busy(); }, 2500,
+              false },
+            { "photo_transition", { Right },
+              [] { return frmTouchImageViewer->TransitionView1->Busy(); }, 300 },
             { "video_list", { Escape, Return, Up, Up, Return }, [] { return frmTouchFolderFiles->isVisible(); }, 600 },
             // The first subtitle stands for the video's first four seconds.
             { "video_subtitle", { Down, Return }, [] { return VideoPlaying == -1; }, 2000 },
