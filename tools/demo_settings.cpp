@@ -20,6 +20,11 @@ int main(int argc, char** argv)
     Settings.AudioFolder.Set(QDir(args[2]).absolutePath());
     Settings.PhotoFolder.Set(QDir(args[3]).absolutePath());
     Settings.VideoFolder.Set(QDir(args[4]).absolutePath());
+    // The songs' covers, large and with their reflection, over the photos.
+    Settings.BackgroundImageFolder.Set(QDir(args[3]).absolutePath());
+    Settings.ShowAlbumArt = -1;
+    Settings.AlbumArtMode = 4;
+    Settings.Reflection = -1;
     QString error;
     if (!WriteSettings(&error)) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(SettingsFile), qPrintable(error));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The whole set-up, then starts the media center. Without a display it runs
-# on a virtual one and saves a screenshot of the main screen. With --demo it
-# runs on a generated demo library with settings of its own.
+# The whole set-up, then starts the media center. Without a display it walks
+# the demo through a guided tour on a virtual one and saves a picture of each
+# stop. With --demo it runs on a generated demo library with settings of its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KIVORA_BUILD_DIR:-$root/build}
@@ -24,13 +24,7 @@ fi
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$program"
 fi
-shot=${KIVORA_SCREENSHOT:-$root/kivora-screenshot.png}
-echo "No display found: running 나리온 on a virtual 1920x1080 display (Xvfb)."
-echo "A screenshot of the main screen will be saved to $shot; press Ctrl+C to stop."
-export KIVORA_BIN="$program" KIVORA_GRAB="$build/screengrab" KIVORA_SHOT="$shot"
-exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
-  "$KIVORA_BIN" & app=$!
-  trap "kill $app 2>/dev/null" INT TERM
-  sleep 4
-  if "$KIVORA_GRAB" "$KIVORA_SHOT"; then echo "Screenshot saved: $KIVORA_SHOT"; fi
-  wait $app'
+tour=${KIVORA_TOUR_DIR:-$root/tour}
+echo "No display found: a guided tour of 나리온 on the demo library, on a virtual 1920x1080 display (Xvfb)."
+"$root/tools/tour.sh" "$build" "$tour"
+echo "The tour's pictures are in $tour"
