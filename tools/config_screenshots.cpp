@@ -9,6 +9,7 @@
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
 #include "toolkit/Fonts.h"
+#include "ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,16 +24,7 @@
 
 namespace {
 
-void UseOffscreenMonitor(const QString& folder)
-{
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return;
-    const QString config = folder + QStringLiteral("/offscreen-1920x1080.json");
-    QFile f(config);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(R"({"screens":[{"name":"TV","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96}]})");
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
-}
+using screenshots::UseOffscreenMonitor;
 
 int failures = 0;
 

@@ -16,6 +16,7 @@
 #include "toolkit/ErrorNotice.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/ImageBox.h"
+#include "ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,30 +32,9 @@
 
 namespace {
 
-void UseOffscreenMonitor(const QString& folder)
-{
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return;
-    const QString config = folder + QStringLiteral("/offscreen-1920x1080.json");
-    QFile f(config);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(R"({"screens":[{"name":"TV","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96}]})");
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
-}
+using screenshots::Composite;
+using screenshots::UseOffscreenMonitor;
 
-
-// The screen as the viewer sees it: the main screen with the information
-// screen blended over it.
-QImage Composite(QWidget& mainScreen, toolkit::Form& screen)
-{
-    QImage image(mainScreen.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    mainScreen.render(&image);
-    QPainter p(&image);
-    p.setOpacity(screen.AlphaValue() / 255.0);
-    p.drawImage(screen.geometry().topLeft() - mainScreen.geometry().topLeft(), screen.grab().toImage());
-    return image;
-}
 
 QImage PictureSheet(const QString& face)
 {

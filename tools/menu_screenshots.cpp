@@ -12,6 +12,7 @@
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
 #include "toolkit/Fonts.h"
+#include "ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,32 +27,8 @@
 
 namespace {
 
-void UseOffscreenMonitor(const QString& folder)
-{
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return;
-    const QString config = folder + QStringLiteral("/offscreen-1920x1080.json");
-    QFile f(config);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(R"({"screens":[{"name":"TV","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96}]})");
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
-}
-
-// The main screen with the dialog blended over it with its window alpha.
-QImage Composite(QWidget& mainScreen, toolkit::Form& dialog)
-{
-    QImage screen(mainScreen.size(), QImage::Format_ARGB32_Premultiplied);
-    screen.fill(Qt::black);
-    mainScreen.render(&screen);
-    const QImage window = dialog.grab().toImage();
-    QPainter p(&screen);
-    const QPoint at = dialog.geometry().topLeft() - mainScreen.geometry().topLeft();
-    if (!dialog.mask().isEmpty())
-        p.setClipRegion(dialog.mask().translated(at));
-    p.setOpacity(dialog.AlphaValue() / 255.0);
-    p.drawImage(at, window);
-    return screen;
-}
+using screenshots::Composite;
+using screenshots::UseOffscreenMonitor;
 
 int failures = 0;
 

@@ -11,6 +11,7 @@
 #include "platform/VirtualKeys.h"
 #include "settings/Settings.h"
 #include "toolkit/Fonts.h"
+#include "ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,16 +25,7 @@
 
 namespace {
 
-void UseOffscreenMonitor(const QString& folder)
-{
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return;
-    const QString config = folder + QStringLiteral("/offscreen-1920x1080.json");
-    QFile f(config);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(R"({"screens":[{"name":"TV","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96}]})");
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
-}
+using screenshots::UseOffscreenMonitor;
 
 // A seed after which the viewer's effect draw gives `style`.
 std::uint32_t SeedForStyle(int style)

@@ -16,6 +16,7 @@
 #include "shell/MainScreen.h"
 #include "shell/ShellState.h"
 #include "toolkit/Fonts.h"
+#include "ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,16 +30,8 @@
 
 namespace {
 
-void UseOffscreenMonitor(const QString& folder)
-{
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return;
-    const QString config = folder + QStringLiteral("/offscreen-1920x1080.json");
-    QFile f(config);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(R"({"screens":[{"name":"TV","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96}]})");
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
-}
+using screenshots::Composite;
+using screenshots::UseOffscreenMonitor;
 
 int failures = 0;
 
@@ -57,16 +50,6 @@ QImage ScreenImage(QWidget& mainScreen)
     QImage screen(mainScreen.size(), QImage::Format_ARGB32_Premultiplied);
     screen.fill(Qt::black);
     mainScreen.render(&screen);
-    return screen;
-}
-
-// The main screen with a dialog blended over it with its window alpha.
-QImage Composite(QWidget& mainScreen, toolkit::Form& dialog)
-{
-    QImage screen = ScreenImage(mainScreen);
-    QPainter p(&screen);
-    p.setOpacity(dialog.AlphaValue() / 255.0);
-    p.drawImage(dialog.geometry().topLeft() - mainScreen.geometry().topLeft(), dialog.grab().toImage());
     return screen;
 }
 
