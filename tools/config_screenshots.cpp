@@ -5,7 +5,7 @@
 //   config_screenshots [OUTPUT_FOLDER]     (default: ./screenshots)
 #include "config/Config.h"
 #include "config/SelectFont.h"
-#include "platform/AppPaths.h"
+#include "settings/AppPaths.h"
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
 #include "toolkit/Fonts.h"

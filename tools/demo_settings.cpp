@@ -1,6 +1,6 @@
 // Writes the settings file of a portable program folder with the demo
 // library's folders: demo_settings PROGRAM_FOLDER MUSIC PHOTOS VIDEO
-#include "platform/AppPaths.h"
+#include "settings/AppPaths.h"
 #include "settings/Settings.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "dialogs/touch_Volume.h"
 
+#include "audio/engine/device/WaveVolume.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogStyle.h"
 #include "dialogs/FadeAndClose.h"
 #include "platform/VirtualKeys.h"
-#include "platform/WaveVolume.h"
 #include "toolkit/Colors.h"
 
 #include <QTimer>

@@ -1,5 +1,6 @@
 #include "info/InformationScreen.h"
 
+#include "audio/engine/device/WaveVolume.h"
 #include "dialogs/touch_Volume.h"
 #include "feeds/FeedHosts.h"
 #include "feeds/LocalTime.h"
@@ -9,7 +10,6 @@
 #include "platform/Monitors.h"
 #include "platform/Shell.h"
 #include "platform/VirtualKeys.h"
-#include "platform/WaveVolume.h"
 #include "settings/Settings.h"
 #include "text/TextHelpers.h"
 #include "toolkit/Colors.h"

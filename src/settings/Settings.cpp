@@ -1,6 +1,6 @@
 #include "settings/Settings.h"
 
-#include "platform/AppPaths.h"
+#include "settings/AppPaths.h"
 #include "text/CodePage.h"
 
 #include <QDir>

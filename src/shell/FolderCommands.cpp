@@ -1,7 +1,7 @@
 #include "dialogs/touch_FolderFiles.h"
-#include "platform/AppPaths.h"
 #include "platform/Drives.h"
 #include "platform/Monitors.h"
+#include "settings/AppPaths.h"
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
 #include "shell/ShellState.h"

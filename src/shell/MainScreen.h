@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/AppPaths.h"
+#include "settings/AppPaths.h"
 #include "shell/PlayList.h"
 #include "toolkit/EffectLabel.h"
 #include "toolkit/Form.h"

@@ -1,8 +1,8 @@
 #include "video/GomX.h"
 
+#include "audio/engine/device/WaveVolume.h"
 #include "dialogs/touch_Volume.h"
 #include "platform/VirtualKeys.h"
-#include "platform/WaveVolume.h"
 #include "text/TextHelpers.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "video/GomXControl.h"
 
-#include "platform/WaveVolume.h"
+#include "audio/engine/device/WaveVolume.h"
 #include "video/MpvRenderView.h"
 #include "video/SubtitleFile.h"
 

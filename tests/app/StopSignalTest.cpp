@@ -98,8 +98,9 @@ protected:
     QString Wave()
     {
         const QString path = dir_.path() + "/song.wav";
-        if (!QFile::exists(path))
+        if (!QFile::exists(path)) {
             EXPECT_TRUE(WriteSilentWave(path, 20));
+        }
         return path;
     }
 

@@ -3,7 +3,7 @@
 #include "audio/engine/device/AlsaDevice.h"
 #include "audio/engine/device/NullDevice.h"
 #include "audio/engine/device/Volume.h"
-#include "platform/WaveVolume.h"
+#include "audio/engine/device/WaveVolume.h"
 
 #include <gtest/gtest.h>
 

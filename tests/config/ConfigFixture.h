@@ -3,7 +3,7 @@
 // fresh program folder.
 #include "config/Config.h"
 #include "config/SelectFont.h"
-#include "platform/AppPaths.h"
+#include "settings/AppPaths.h"
 #include "settings/Settings.h"
 #include "toolkit/ErrorNotice.h"
 

@@ -1,3 +1,4 @@
+#include "audio/engine/device/WaveVolume.h"
 #include "ModalScript.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/RepeatModeState.h"
@@ -5,7 +6,6 @@
 #include "dialogs/touch_RepeatMode.h"
 #include "dialogs/touch_Volume.h"
 #include "platform/VirtualKeys.h"
-#include "platform/WaveVolume.h"
 #include "toolkit/ImageBox.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "info/InformationScreen.h"
 
+#include "audio/engine/device/WaveVolume.h"
 #include "dialogs/touch_Volume.h"
 #include "feeds/FeedHosts.h"
 #include "feeds/Weather.h"
 #include "platform/VirtualKeys.h"
-#include "platform/WaveVolume.h"
 #include "text/CodePage.h"
 #include "toolkit/ErrorNotice.h"
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace musictest {
@@ -16,9 +17,15 @@ enum class Codec { Mp3, Wave, Wma };
 // stereo. MP3 songs get an ID3v2.3 tag with the given title, artist and
 // cover (each left out when empty). Returns false when ffmpeg failed.
 struct Song {
-    Codec codec = Codec::Wave;
-    int hertz = 500;
-    double seconds = 0.4;
+    // A constructor rather than an aggregate, so a song can leave out its
+    // trailing tag fields.
+    Song(Codec codec_ = Codec::Wave, int hertz_ = 500, double seconds_ = 0.4, QString title_ = {},
+         QString artist_ = {}, QByteArray coverMime_ = {}, QByteArray cover_ = {})
+        : codec(codec_), hertz(hertz_), seconds(seconds_), title(std::move(title_)),
+          artist(std::move(artist_)), coverMime(std::move(coverMime_)), cover(std::move(cover_)) {}
+    Codec codec;
+    int hertz;
+    double seconds;
     QString title;
     QString artist;
     QByteArray coverMime;

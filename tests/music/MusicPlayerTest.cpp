@@ -11,9 +11,9 @@
 #include "dialogs/touch_PlayPauseStop.h"
 #include "dialogs/touch_RepeatMode.h"
 #include "dialogs/touch_Volume.h"
-#include "platform/AppPaths.h"
 #include "platform/Drives.h"
 #include "platform/VirtualKeys.h"
+#include "settings/AppPaths.h"
 #include "shell/ShellState.h"
 #include "shell/TagErrorNotice.h"
 #include "tags/ID3v2Tag.h"
@@ -244,8 +244,9 @@ TEST_F(MusicPlayerTest, NowPlayingAndPicturesPerSong)
         EXPECT_EQ(screen_->sLabelFXAudioFile->x(), 40);
         EXPECT_EQ(screen_->imgMusic->isHidden(), c.cover) << c.row;
         EXPECT_EQ(!screen_->imgAlbumArt->isHidden(), c.cover) << c.row;
-        if (c.cover)
+        if (c.cover) {
             EXPECT_EQ(screen_->imgAlbumArt->PictureSize(), QSize(300, 300));
+        }
     }
     // The strip and its icons at their documented places.
     EXPECT_EQ(screen_->imgBlock->geometry(), QRect(0, 872, 1920, 208));

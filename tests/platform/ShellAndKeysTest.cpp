@@ -1,9 +1,9 @@
-#include "platform/AppPaths.h"
+#include "audio/engine/device/WaveVolume.h"
 #include "platform/Connection.h"
 #include "platform/Drives.h"
 #include "platform/Shell.h"
 #include "platform/VirtualKeys.h"
-#include "platform/WaveVolume.h"
+#include "settings/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "platform/AppPaths.h"
+#include "settings/AppPaths.h"
 #include "settings/Settings.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "dialogs/RepeatModeState.h"
-#include "platform/AppPaths.h"
 #include "platform/Monitors.h"
+#include "settings/AppPaths.h"
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
 #include "shell/ShellState.h"

@@ -1,7 +1,7 @@
+#include "audio/engine/device/WaveVolume.h"
 #include "VideoFixtures.h"
 #include "dialogs/touch_Volume.h"
 #include "platform/VirtualKeys.h"
-#include "platform/WaveVolume.h"
 #include "video/GomX.h"
 
 #include <QDir>

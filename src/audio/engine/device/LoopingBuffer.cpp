@@ -1,7 +1,7 @@
 #include "audio/engine/device/LoopingBuffer.h"
 
 #include "audio/engine/device/Volume.h"
-#include "platform/WaveVolume.h"
+#include "audio/engine/device/WaveVolume.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/AppPaths.h"
+#include "settings/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/AppPaths.h"
+#include "settings/AppPaths.h"
 #include "settings/Settings.h"
 
 #include <QDir>
@@ -79,10 +79,12 @@ TEST(AppPaths, PortableBesideTheProgramElseTheXdgFolders)
             app = root + QStringLiteral("/usr/bin");
             ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/usr/share/kivora")));
         }
-        if (c.folder != Folder::Missing)
+        if (c.folder != Folder::Missing) {
             ASSERT_TRUE(QDir().mkpath(app));
-        if (c.folder == Folder::ReadOnlyMode)
+        }
+        if (c.folder == Folder::ReadOnlyMode) {
             ASSERT_EQ(::chmod(QFile::encodeName(app).constData(), 0555), 0);
+        }
 
         ScopedEnv home("HOME", root + QStringLiteral("/home"));
         ScopedEnv config("XDG_CONFIG_HOME", c.configHome ? inSandbox(*c.configHome) : std::nullopt);

@@ -1,4 +1,4 @@
-#include "platform/WaveVolume.h"
+#include "audio/engine/device/WaveVolume.h"
 
 #include <alsa/asoundlib.h>
 

@@ -1,0 +1,2 @@
+// Must not build: the engine sits below the main screen.
+#include "shell/MainScreen.h"

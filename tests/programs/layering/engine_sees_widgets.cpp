@@ -1,0 +1,2 @@
+// Must not build: the engine links QtCore only.
+#include <QWidget>

@@ -1,0 +1,2 @@
+// Must not build: the tag reader and the engine are neighbours, not stacked.
+#include "audio/engine/AuOutput.h"
