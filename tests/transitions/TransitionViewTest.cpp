@@ -612,9 +612,12 @@ TEST(TransitionView, StopDoesNotWaitForAFrameHandlerBlockedOnTheCallersLock)
         hold.unlock();
         EXPECT_TRUE(RunUntil([&] { return stops == 2; }));
         EXPECT_EQ(completes, 1);
-        // The stopped run's frame is not among the reports: the next run's
-        // frames come in their steps.
-        EXPECT_EQ(progress, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+        // The stopped run's frame is not among the reports: one for each of
+        // the next run's ten frames (each reads Progress() when it arrives
+        // on the UI thread, so a late one may see a later value).
+        EXPECT_EQ(progress.size(), 10u);
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_EQ(progress.back(), 100);
         EXPECT_EQ(v.ScreenBitmap(), Solid(40, 30, Qt::red));
     }
 }
