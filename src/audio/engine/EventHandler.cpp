@@ -9,6 +9,7 @@
 namespace audio {
 namespace {
 
+// Protects g_instance and g_references; PostNotify holds it while posting.
 std::mutex g_instanceLock;
 TEventHandler* g_instance = nullptr;
 int g_references = 0;

@@ -176,8 +176,8 @@ private:
     std::atomic<bool> threaded_{true}, manual_{false}, reverse_{false}, exactTiming_{false};
     std::atomic<int> style_{51}, step_{4}, delay_{40};
     std::atomic<bool> busy_{false}, stopping_{false};
-    // Written under mutex_ (so that a stale frame cannot change them after a
-    // Stop), read anywhere.
+    // During a run written under mutex_ only (so that a stale frame cannot
+    // change it after a Stop), read anywhere.
     std::atomic<int> progress_{0};
     // Counts runs and their ends: frames and posts of an older value are dropped.
     std::atomic<unsigned> generation_{0};
