@@ -1,13 +1,19 @@
 // The picture-show control: properties, running, stopping, layout, painting.
 #include "photos/transitions/TransitionView.h"
 
+#include "Watchdog.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <vector>
 
 using namespace photos;
@@ -447,4 +453,171 @@ TEST(TransitionView, AutoSizeFollowsThePictureAndFrame)
     EXPECT_EQ(v.size(), QSize(300, 200));
     parent.resize(320, 240);
     EXPECT_EQ(v.size(), QSize(320, 240));
+}
+
+namespace {
+
+// Runs the event loop until Done holds or Ms passed; whether it held.
+bool RunUntil(const std::function<bool()>& Done, int Ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!Done()) {
+        if (clock.elapsed() > Ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(TransitionView, HandlersMayStartTheNextRunOrStopTheView)
+{
+    // Handlers call back into the control: from OnComplete and from OnStop
+    // (during the Stop that fires it) they start the next run, from a frame
+    // handler on the timer thread they stop it. None deadlocks, and each ends
+    // as asked: the next run completes on its own picture, the stopped one
+    // reports only its stop.
+    enum class Case { NextFromComplete, NextFromStopInCall, NextFromStopThreaded, StopFromFrameThread };
+    for (Case c : {Case::NextFromComplete, Case::NextFromStopInCall, Case::NextFromStopThreaded,
+                   Case::StopFromFrameThread}) {
+        SCOPED_TRACE(static_cast<int>(c));
+        Watchdog watchdog("TransitionView.HandlersMayStartTheNextRunOrStopTheView", std::chrono::seconds(30));
+        TTransitionView v;
+        v.resize(80, 60);
+        v.SetStep(20);
+        v.SetDelay(10);
+        v.SetStyle(119);
+        v.SetThreaded(c != Case::NextFromStopInCall);
+        QThread* ui = QThread::currentThread();
+        int completes = 0, stops = 0, next = 0;
+        bool handlersOffUi = false;
+        std::atomic<bool> stopAsked{false};
+        auto startNext = [&] {
+            if (next++ == 0) {
+                v.Picture().Assign(Solid(40, 30, Qt::blue));
+                v.Execute();
+            }
+        };
+        v.OnComplete = [&](QObject*) {
+            ++completes;
+            handlersOffUi |= QThread::currentThread() != ui;
+            if (c == Case::NextFromComplete)
+                startNext();
+        };
+        v.OnStop = [&](QObject*) {
+            ++stops;
+            handlersOffUi |= QThread::currentThread() != ui;
+            if (c == Case::NextFromStopInCall || c == Case::NextFromStopThreaded)
+                startNext();
+        };
+        if (c == Case::StopFromFrameThread) {
+            v.OnAfterNewFrame = [&](QObject*, QImage&, QImage&) {
+                if (QThread::currentThread() != ui && v.Progress() >= 40 && !stopAsked.exchange(true))
+                    v.Stop();
+            };
+        }
+        v.Picture().Assign(Solid(40, 30, Qt::white));
+        if (c == Case::NextFromStopInCall || c == Case::NextFromStopThreaded)
+            QTimer::singleShot(25, &v, [&] { v.Stop(); });
+        v.Execute();
+        EXPECT_TRUE(RunUntil([&] { return !v.Busy() && (c == Case::StopFromFrameThread || next > 0); }));
+        EXPECT_TRUE(RunUntil([&] { return !v.Busy(); }));
+        EXPECT_FALSE(handlersOffUi);
+        switch (c) {
+        case Case::NextFromComplete:
+            EXPECT_EQ(completes, 2);
+            EXPECT_EQ(stops, 2);
+            EXPECT_EQ(v.ScreenBitmap(), Solid(40, 30, Qt::blue));
+            break;
+        case Case::NextFromStopInCall:
+        case Case::NextFromStopThreaded:
+            EXPECT_EQ(completes, 1); // the next run only
+            EXPECT_EQ(stops, 2);
+            EXPECT_EQ(v.ScreenBitmap(), Solid(40, 30, Qt::blue));
+            break;
+        case Case::StopFromFrameThread:
+            EXPECT_TRUE(stopAsked.load());
+            EXPECT_EQ(completes, 0);
+            EXPECT_EQ(stops, 1);
+            EXPECT_LT(v.Progress(), 100);
+            break;
+        }
+    }
+}
+
+TEST(TransitionView, StopDoesNotWaitForAFrameHandlerBlockedOnTheCallersLock)
+{
+    // A frame handler on the timer thread takes a lock that the UI thread
+    // holds across Stop (and, in the second case, across the start of the
+    // next run). Stop returns at once; the blocked frame, once let go, is
+    // dropped: neither shown nor reported.
+    for (bool startNextWhileHeld : {false, true}) {
+        SCOPED_TRACE(startNextWhileHeld);
+        Watchdog watchdog("TransitionView.StopDoesNotWaitForAFrameHandlerBlockedOnTheCallersLock",
+                          std::chrono::seconds(30));
+        TTransitionView v;
+        v.resize(80, 60);
+        v.SetStep(10);
+        v.SetDelay(5);
+        v.SetStyle(119);
+        v.SetColor(Qt::black);
+        QThread* ui = QThread::currentThread();
+        std::mutex held;
+        std::atomic<int> blocked{0}, released{0};
+        v.OnAfterNewFrame = [&](QObject*, QImage&, QImage&) {
+            if (QThread::currentThread() == ui)
+                return;
+            ++blocked;
+            std::lock_guard lock(held);
+            ++released;
+        };
+        std::vector<int> progress;
+        int stops = 0, completes = 0;
+        v.OnProgress = [&](QObject*) { progress.push_back(v.Progress()); };
+        v.OnStop = [&](QObject*) { ++stops; };
+        v.OnComplete = [&](QObject*) { ++completes; };
+
+        std::unique_lock hold(held);
+        v.Picture().Assign(Solid(40, 30, Qt::white));
+        v.Execute();
+        QElapsedTimer clock;
+        clock.start();
+        while (blocked.load() == 0 && clock.elapsed() < 5000)
+            QThread::msleep(1);
+        ASSERT_EQ(blocked.load(), 1);
+        const QImage shown = v.ScreenBitmap();
+        const int progressAtStop = v.Progress();
+        v.Stop();
+        EXPECT_FALSE(v.Busy());
+        EXPECT_EQ(stops, 1);
+        EXPECT_EQ(completes, 0);
+
+        if (!startNextWhileHeld) {
+            hold.unlock();
+            EXPECT_TRUE(RunUntil([&] { return released.load() == 1; }));
+            RunUntil([] { return false; }, 50); // room for a stray post
+            EXPECT_EQ(v.ScreenBitmap(), shown);
+            EXPECT_EQ(v.Progress(), progressAtStop);
+            EXPECT_TRUE(progress.empty());
+            EXPECT_EQ(blocked.load(), 1);
+            EXPECT_EQ(stops, 1);
+            continue;
+        }
+        v.Picture().Assign(Solid(40, 30, Qt::red));
+        v.Execute();
+        EXPECT_TRUE(v.Busy());
+        hold.unlock();
+        EXPECT_TRUE(RunUntil([&] { return stops == 2; }));
+        EXPECT_EQ(completes, 1);
+        // The stopped run's frame is not among the reports: one for each of
+        // the next run's ten frames (each reads Progress() when it arrives
+        // on the UI thread, so a late one may see a later value).
+        EXPECT_EQ(progress.size(), 10u);
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_EQ(progress.back(), 100);
+        EXPECT_EQ(v.ScreenBitmap(), Solid(40, 30, Qt::red));
+    }
 }

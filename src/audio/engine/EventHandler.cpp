@@ -2,13 +2,14 @@
 
 #include "audio/engine/AuOutput.h"
 #include "audio/engine/AudioLog.h"
-#include "audio/engine/Synchronize.h"
+#include "base/UiThread.h"
 
 #include <algorithm>
 
 namespace audio {
 namespace {
 
+// Protects g_instance and g_references; PostNotify holds it while posting.
 std::mutex g_instanceLock;
 TEventHandler* g_instance = nullptr;
 int g_references = 0;
@@ -17,7 +18,7 @@ int g_references = 0;
 
 void TEventHandler::AddRef()
 {
-    PrepareMainThreadWakeUp();
+    base::PrepareUiThreadWakeUp();
     std::lock_guard lock(g_instanceLock);
     if (g_references++ == 0)
         g_instance = new TEventHandler();
@@ -55,7 +56,7 @@ TEventHandler::~TEventHandler()
     Terminated = true;
     Signal.notify_all();
     // The dispatcher may be waiting for the UI thread to run a call.
-    WaitServicing(lock, Idle, [this] { return Finished; });
+    base::WaitServicing(lock, Idle, [this] { return Finished; });
     lock.unlock();
     Thread.join();
 }
@@ -107,7 +108,7 @@ void TEventHandler::Unblock(TComponent* Source)
 void TEventHandler::WaitIdle(TComponent* Source)
 {
     std::unique_lock lock(QueueLock);
-    WaitServicing(lock, Idle, [this, Source] { return CurrentSource != Source; });
+    base::WaitServicing(lock, Idle, [this, Source] { return CurrentSource != Source; });
 }
 
 void TEventHandler::Execute()
@@ -158,7 +159,7 @@ void TEventHandler::Dispatch(EngineEvent& Event)
         if (Event.Handler) {
             TComponent* source = Event.Source;
             const TNotifyEvent& handler = Event.Handler;
-            Synchronize([&] { handler(source); });
+            base::RunOnUiThread([&] { handler(source); });
         }
         break;
     }

@@ -26,6 +26,8 @@ struct EngineEvent {
 
 // The one process-wide dispatcher: hands the engine's events to the UI thread
 // in the order they were posted (direct calls run on the dispatcher itself).
+// Its own queue only orders and filters the events (Block, WaitIdle); the
+// hand-over is base::RunOnUiThread, one event at a time.
 // Outputs hold a reference each; the first creates it, the last ends it.
 class TEventHandler {
 public:

@@ -1,15 +1,14 @@
 #include "photos/transitions/TransitionView.h"
 
+#include "base/UiThread.h"
 #include "photos/transitions/Blit.h"
 #include "photos/transitions/MulDiv.h"
 #include "photos/transitions/TransitionEffects.h"
 
-#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QEventLoop>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -81,27 +80,29 @@ TCustomTransitionView::~TCustomTransitionView()
 {
     destroying_ = true;
     Stop();
-    frameTimer_.Stop();
+    // A frame still being drawn on the timer thread uses this object.
+    frameTimer_.Wait();
     picture_.OnChange = nullptr;
     bgPicture_.OnChange = nullptr;
 }
 
 QRect TCustomTransitionView::PicRect() const
 {
-    std::lock_guard guard(lock_);
+    std::lock_guard guard(mutex_);
     return picRect_;
 }
 
 QRect TCustomTransitionView::ImageRect() const
 {
-    std::lock_guard guard(lock_);
+    std::lock_guard guard(mutex_);
     return imageRect_;
 }
 
 QImage TCustomTransitionView::ScreenBitmap() const
 {
-    std::lock_guard guard(lock_);
-    return screen_.copy();
+    // Frames are swapped in, never drawn in place: the shared copy stays as it is.
+    std::lock_guard guard(mutex_);
+    return screen_;
 }
 
 // ---- properties -----------------------------------------------------------
@@ -111,11 +112,8 @@ void TCustomTransitionView::SetBgMode(TBackgroundMode mode)
     if (bgMode_ == mode)
         return;
     bgMode_ = mode;
-    if (!bgPicture_.IsEmpty()) {
-        std::lock_guard guard(lock_);
-        if (oldIsBackground_ && !old_.isNull())
-            RenderBackground();
-    }
+    if (!bgPicture_.IsEmpty())
+        RefreshBackground();
     update();
 }
 
@@ -189,7 +187,7 @@ void TCustomTransitionView::SetManual(bool on)
     if (!busy_.load())
         progress_ = reverse_.load() ? 100 : 0;
     else if (!on)
-        Animate();
+        Animate(generation_.load());
 }
 
 void TCustomTransitionView::SetStyle(TShowStyle style)
@@ -197,13 +195,8 @@ void TCustomTransitionView::SetStyle(TShowStyle style)
     if (style < 0 || style > kEffectCount || style == style_.load())
         return;
     style_ = style;
-    if (busy_.load() && manual_.load()) {
-        {
-            std::lock_guard guard(lock_);
-            UpdateDisplay();
-        }
+    if (busy_.load() && manual_.load() && UpdateDisplay(generation_.load(), progress_.load()))
         repaint(PicRect());
-    }
 }
 
 QString TCustomTransitionView::StyleName() const { return StyleNameOf(style_.load()); }
@@ -289,11 +282,7 @@ void TCustomTransitionView::BgPictureChanged()
 {
     if (bgMode_ == bmNone)
         return;
-    {
-        std::lock_guard guard(lock_);
-        if (oldIsBackground_ && !old_.isNull())
-            RenderBackground();
-    }
+    RefreshBackground();
     update();
 }
 
@@ -301,10 +290,11 @@ void TCustomTransitionView::LayoutChanged()
 {
     bool shown;
     {
-        std::lock_guard guard(lock_);
-        CalculatePictureRect();
+        std::lock_guard guard(mutex_);
+        picRect_ = CalculatePicRect(size(), imageRect_.size(), frameWidth_, center_, stretch_, proportional_);
         shown = !screen_.isNull();
     }
+    RefreshBackground();
     if (shown)
         update();
 }
@@ -376,18 +366,39 @@ void TCustomTransitionView::DoStop()
 
 void TCustomTransitionView::Execute()
 {
+    if (!base::IsUiThread()) {
+        if (!busy_.load())
+            base::PostToUiThread([this] { Execute(); }, this);
+        return;
+    }
     if (picture_.IsEmpty() || busy_.load())
         return;
     busy_ = true;
-    ++generation_;
+    unsigned gen;
+    {
+        std::lock_guard guard(mutex_);
+        gen = ++generation_;
+    }
     try {
-        Prepare();
-        if (!manual_.load() && !stopping_.load())
-            Animate();
+        Prepare(gen);
+        if (manual_.load())
+            return;
+        if (stopping_.load()) {
+            // Started by an OnStop handler: the Stop under way returns first.
+            base::PostToUiThread(
+                [this, gen] {
+                    if (gen == generation_.load() && busy_.load() && !manual_.load())
+                        Animate(gen);
+                },
+                this);
+            return;
+        }
+        Animate(gen);
     } catch (...) {
         StopFrameTimer();
         {
-            std::lock_guard guard(lock_);
+            std::lock_guard guard(mutex_);
+            ++generation_;
             old_ = QImage();
             pictureBitmap_ = QImage();
         }
@@ -396,82 +407,141 @@ void TCustomTransitionView::Execute()
     }
 }
 
-void TCustomTransitionView::Prepare()
+// The background under PicRect, scaled to the picture's own size. UI thread,
+// no lock held (PaintBackground is virtual).
+QImage TCustomTransitionView::RenderBackground(const QRect& picRect, const QRect& imageRect)
 {
-    std::lock_guard guard(lock_);
-    const int W = picture_.Width(), H = picture_.Height();
-    if (!overDraw_ || screen_.isNull() || screen_.size() != QSize(W, H)) {
-        oldIsBackground_ = true;
-        old_ = NewBitmap(W, H);
-    } else {
-        oldIsBackground_ = false;
-        old_ = screen_.copy();
-    }
-    pictureBitmap_ = NewBitmap(W, H);
-    pictureBitmap_.fill(Color());
-    {
-        QPainter p(&pictureBitmap_);
-        p.drawImage(0, 0, picture_.Graphic());
-    }
-    if (screen_.size() != QSize(W, H) || screen_.format() != QImage::Format_RGB32)
-        screen_ = NewBitmap(W, H);
-    imageRect_ = QRect(0, 0, W, H);
-    CalculatePictureRect();
-    CopyBitmap(screen_, old_);
-    progress_ = reverse_.load() ? 100 : 0;
-    repaint();
-    DoStart(pictureBitmap_, old_);
-}
-
-void TCustomTransitionView::CalculatePictureRect()
-{
-    std::lock_guard guard(lock_);
-    picRect_ = CalculatePicRect(size(), imageRect_.size(), frameWidth_, center_, stretch_, proportional_);
-    if (oldIsBackground_ && !old_.isNull())
-        RenderBackground();
-}
-
-void TCustomTransitionView::RenderBackground()
-{
-    std::lock_guard guard(lock_);
-    // The background under PicRect, scaled to the picture's own size.
-    QImage under = NewBitmap(picRect_.width(), picRect_.height());
+    QImage old = NewBitmap(imageRect.width(), imageRect.height());
+    QImage under = NewBitmap(picRect.width(), picRect.height());
     if (!under.isNull()) {
         QPainter p(&under);
-        p.translate(-picRect_.topLeft());
+        p.translate(-picRect.topLeft());
         PaintBackground(p, rect());
     }
     if (under.isNull() || under.width() == 0 || under.height() == 0)
-        old_.fill(Color());
+        old.fill(Color());
     else
-        blit::Stretch(old_, imageRect_, under, under.rect());
-    if (busy_.load() && manual_.load() && !stopping_.load())
-        UpdateDisplay();
+        blit::Stretch(old, imageRect, under, under.rect());
+    return old;
 }
 
-void TCustomTransitionView::UpdateDisplay()
+// After a change of layout or background: a run that starts from the
+// background starts from the new one. UI thread.
+void TCustomTransitionView::RefreshBackground()
 {
-    std::lock_guard guard(lock_);
-    if (old_.isNull() || pictureBitmap_.isNull())
+    if (!oldIsBackground_)
         return;
-    CopyBitmap(screen_, old_);
-    DoBeforeNewFrame(pictureBitmap_, screen_);
-    const int progress = progress_.load();
+    QRect picRect, imageRect;
+    {
+        std::lock_guard guard(mutex_);
+        if (old_.isNull())
+            return;
+        picRect = picRect_;
+        imageRect = imageRect_;
+    }
+    QImage old = RenderBackground(picRect, imageRect);
+    {
+        std::lock_guard guard(mutex_);
+        if (old_.isNull() || imageRect_ != imageRect)
+            return;
+        old_ = std::move(old);
+    }
+    if (busy_.load() && manual_.load() && !stopping_.load())
+        UpdateDisplay(generation_.load(), progress_.load());
+}
+
+// UI thread, with busy_ set and no frame of this run drawn yet.
+void TCustomTransitionView::Prepare(unsigned gen)
+{
+    const int W = picture_.Width(), H = picture_.Height();
+    QImage picture = NewBitmap(W, H);
+    picture.fill(Color());
+    {
+        QPainter p(&picture);
+        p.drawImage(0, 0, picture_.Graphic());
+    }
+    QImage old;
+    QRect picRect;
+    const QRect imageRect(0, 0, W, H);
+    {
+        std::lock_guard guard(mutex_);
+        oldIsBackground_ = !overDraw_ || screen_.isNull() || screen_.size() != QSize(W, H);
+        if (!oldIsBackground_)
+            old = screen_; // shared: frames never draw on the one on display
+        imageRect_ = imageRect;
+        picRect_ = picRect = CalculatePicRect(size(), imageRect.size(), frameWidth_, center_, stretch_, proportional_);
+    }
+    if (oldIsBackground_)
+        old = RenderBackground(picRect, imageRect);
+    {
+        std::lock_guard guard(mutex_);
+        old_ = old;
+        pictureBitmap_ = picture;
+        screen_ = old;
+        progress_ = reverse_.load() ? 100 : 0;
+    }
+    repaint();
+    // The handler gets shared copies; what it draws on them is the run's.
+    const qint64 pictureKey = picture.cacheKey(), oldKey = old.cacheKey();
+    DoStart(picture, old);
+    if (picture.cacheKey() != pictureKey || old.cacheKey() != oldKey) {
+        std::lock_guard guard(mutex_);
+        if (gen == generation_.load()) {
+            pictureBitmap_ = picture;
+            old_ = old;
+        }
+    }
+}
+
+// Draws the frame for Progress on the calling thread and shows it, unless the
+// run gen is over or a newer frame was shown meanwhile. Returns whether it was
+// shown. Any thread; the handlers run here, with no lock held.
+bool TCustomTransitionView::UpdateDisplay(unsigned gen, int progress)
+{
+    QImage picture, old, frame;
+    QRect imageRect;
+    std::uint64_t serial;
+    {
+        std::lock_guard guard(mutex_);
+        if (gen != generation_.load() || old_.isNull() || pictureBitmap_.isNull())
+            return false;
+        picture = pictureBitmap_;
+        old = old_;
+        imageRect = imageRect_;
+        frame = std::move(spare_);
+        serial = ++frameSerial_;
+    }
+    const qint64 pictureKey = picture.cacheKey();
+    CopyBitmap(frame, old);
+    DoBeforeNewFrame(picture, frame);
     if (progress >= 100) {
-        CopyBitmap(screen_, pictureBitmap_);
+        CopyBitmap(frame, picture);
     } else if (progress != 0) {
         const int style = style_.load();
         if (style != 0) {
-            const int W = imageRect_.width(), H = imageRect_.height();
+            const int W = imageRect.width(), H = imageRect.height();
             int X = 0, Y = 0;
             ProgressExtents(W, H, progress, X, Y);
             if (const TTransitionEffect* effect = TransitionEffect(style))
-                effect->proc(TEffectArgs{screen_, pictureBitmap_, W, H, X, Y, progress});
+                effect->proc(TEffectArgs{frame, picture, W, H, X, Y, progress});
         } else {
-            DoCustomDraw(pictureBitmap_, screen_);
+            DoCustomDraw(picture, frame);
         }
     }
-    DoAfterNewFrame(pictureBitmap_, screen_);
+    DoAfterNewFrame(picture, frame);
+
+    std::lock_guard guard(mutex_);
+    if (gen != generation_.load() || serial < shownSerial_) {
+        if (spare_.isNull())
+            spare_ = std::move(frame);
+        return false;
+    }
+    shownSerial_ = serial;
+    spare_ = std::move(screen_);
+    screen_ = std::move(frame);
+    if (picture.cacheKey() != pictureKey)
+        pictureBitmap_ = std::move(picture);
+    return true;
 }
 
 void TCustomTransitionView::SetProgress(int value)
@@ -479,85 +549,72 @@ void TCustomTransitionView::SetProgress(int value)
     value = std::clamp(value, 0, 100);
     if (!busy_.load() || value == progress_.load())
         return;
-    progress_ = value;
-    QRect target;
+    ShowProgress(value, generation_.load());
+}
+
+// Moves run gen to Value: draws the frame, has it painted and fires
+// OnProgress (on the UI thread for a threaded run). False when the run is
+// over. Any thread.
+bool TCustomTransitionView::ShowProgress(int value, unsigned gen)
+{
     {
-        std::lock_guard guard(lock_);
-        UpdateDisplay();
-        target = picRect_;
+        std::lock_guard guard(mutex_);
+        if (gen != generation_.load())
+            return false;
+        progress_ = value;
     }
-    const bool onUiThread = QThread::currentThread() == thread();
+    UpdateDisplay(gen, value);
+    const QRect target = PicRect();
+    const bool onUiThread = base::IsUiThread();
+    const bool progressOnUi = threaded_.load() && !manual_.load() && !onUiThread;
     if (onUiThread) {
         // The finished frame goes straight to the window; no second paint.
         if (isVisible())
             repaint(target);
     } else {
-        const unsigned gen = generation_.load();
-        PostToUi([this, gen, target] {
-            if (gen == generation_.load())
+        base::PostToUiThread(
+            [this, gen, target, progressOnUi] {
+                if (gen != generation_.load())
+                    return;
                 update(target);
-        });
+                if (progressOnUi)
+                    DoProgress();
+            },
+            this);
     }
-    if (threaded_ && !manual_.load() && !onUiThread) {
-        const unsigned gen = generation_.load();
-        PostToUi([this, gen] {
-            if (gen == generation_.load())
-                DoProgress();
-        });
-    } else {
+    if (!progressOnUi)
         DoProgress();
-    }
+    return true;
 }
 
-void TCustomTransitionView::PostToUi(std::function<void()> call)
-{
-    // Our own queue under our own lock, so the hand-over is visible to race
-    // checkers; Qt's queue only carries the wake-up.
-    {
-        std::lock_guard guard(postedLock_);
-        posted_.push_back(std::move(call));
-    }
-    QMetaObject::invokeMethod(this, "RunPosted", Qt::QueuedConnection);
-}
-
-void TCustomTransitionView::RunPosted()
-{
-    std::vector<std::function<void()>> calls;
-    {
-        std::lock_guard guard(postedLock_);
-        calls.swap(posted_);
-    }
-    for (auto& call : calls)
-        call();
-}
-
-bool TCustomTransitionView::NextStep()
+// One frame step of run gen; false when the run reached its end or is over.
+// On the UI thread for an in-call run, on the timer thread for a threaded one.
+bool TCustomTransitionView::NextStep(unsigned gen, std::int64_t& lastTime)
 {
     const std::int64_t now = NowMs();
     int delta = step_.load();
     if (exactTiming_.load())
-        delta = MulDiv(delta, static_cast<int>(now - lastTime_), std::max(1, delay_.load()));
-    lastTime_ = now;
+        delta = MulDiv(delta, static_cast<int>(now - lastTime), std::max(1, delay_.load()));
+    lastTime = now;
     const int p = progress_.load();
-    if (reverse_.load()) {
-        SetProgress(p > delta ? p - delta : 0);
-        return progress_.load() != 0;
-    }
-    SetProgress(p < 100 - delta ? p + delta : 100);
-    return progress_.load() != 100;
+    const bool reverse = reverse_.load();
+    const int next = reverse ? (p > delta ? p - delta : 0) : (p < 100 - delta ? p + delta : 100);
+    if (next != p && !ShowProgress(next, gen))
+        return false;
+    return reverse ? next != 0 : next != 100;
 }
 
-void TCustomTransitionView::Animate()
+// UI thread.
+void TCustomTransitionView::Animate(unsigned gen)
 {
-    lastTime_ = NowMs();
-    if (threaded_) {
-        StartFrameTimer();
+    if (threaded_.load()) {
+        StartFrameTimer(gen);
         return;
     }
-    const unsigned gen = generation_.load();
+    std::int64_t lastTime = NowMs();
     for (;;) {
         const std::int64_t frameStart = NowMs();
-        const bool more = NextStep();
+        const bool more = NextStep(gen, lastTime);
         if (!more || manual_.load() || stopping_.load() || !busy_.load() || gen != generation_.load())
             break;
         // Wait for the next frame while the window keeps handling messages;
@@ -576,7 +633,8 @@ void TCustomTransitionView::Animate()
         Finish();
 }
 
-void TCustomTransitionView::StartFrameTimer()
+// UI thread.
+void TCustomTransitionView::StartFrameTimer(unsigned gen)
 {
     if (frameTimer_.Running())
         return;
@@ -584,32 +642,33 @@ void TCustomTransitionView::StartFrameTimer()
     timerResolution_ = std::max(delay / 10, kShortestPeriod);
     delay = std::max(delay, kShortestPeriod);
     delay_ = delay;
-    const unsigned gen = generation_.load();
-    frameTimer_.Start(delay, [this, gen] {
-        if (NextStep())
+    frameTimer_.Start(delay, [this, gen, lastTime = NowMs()]() mutable {
+        if (NextStep(gen, lastTime))
             return true;
-        PostToUi([this, gen] {
-            if (gen == generation_.load() && busy_.load()) {
-                StopFrameTimer();
-                Finish();
-            }
-        });
+        base::PostToUiThread(
+            [this, gen] {
+                if (gen == generation_.load() && busy_.load()) {
+                    StopFrameTimer();
+                    Finish();
+                }
+            },
+            this);
         return false;
     });
 }
 
-void TCustomTransitionView::StopFrameTimer()
-{
-    frameTimer_.Stop();
-    // Let a frame being drawn on the timer thread complete first.
-    std::lock_guard guard(lock_);
-}
+// UI thread. Does not wait for a frame being drawn: its handler may wait for
+// what the caller holds. That frame is dropped, as the run is over or the
+// frames come from elsewhere now (a manual run).
+void TCustomTransitionView::StopFrameTimer() { frameTimer_.Cancel(); }
 
+// UI thread.
 void TCustomTransitionView::Finish()
 {
     busy_ = false;
     {
-        std::lock_guard guard(lock_);
+        std::lock_guard guard(mutex_);
+        ++generation_;
         pictureBitmap_ = QImage();
         old_ = QImage();
     }
@@ -622,6 +681,18 @@ void TCustomTransitionView::Finish()
 
 void TCustomTransitionView::Stop()
 {
+    if (!base::IsUiThread()) {
+        if (busy_.load()) {
+            const unsigned gen = generation_.load();
+            base::PostToUiThread(
+                [this, gen] {
+                    if (gen == generation_.load())
+                        Stop();
+                },
+                this);
+        }
+        return;
+    }
     if (!busy_.load() || stopping_.load())
         return;
     stopping_ = true;
@@ -638,7 +709,7 @@ void TCustomTransitionView::Stop()
 void TCustomTransitionView::Clear()
 {
     {
-        std::lock_guard guard(lock_);
+        std::lock_guard guard(mutex_);
         if (busy_.load() || screen_.isNull())
             return;
         screen_ = QImage();
@@ -694,16 +765,23 @@ void TCustomTransitionView::PaintBackground(QPainter& canvas, const QRect& r)
 
 void TCustomTransitionView::PaintImage(QPainter& canvas)
 {
-    std::lock_guard guard(lock_);
-    if (screen_.isNull()) {
+    QImage screen;
+    QRect picRect, imageRect;
+    {
+        std::lock_guard guard(mutex_);
+        screen = screen_;
+        picRect = picRect_;
+        imageRect = imageRect_;
+    }
+    if (screen.isNull()) {
         PaintBackground(canvas, rect());
         return;
     }
-    if (picRect_.intersects(rect()))
-        canvas.drawImage(picRect_, screen_, imageRect_);
-    const QRect framed = picRect_.adjusted(-frameWidth_, -frameWidth_, frameWidth_, frameWidth_);
+    if (picRect.intersects(rect()))
+        canvas.drawImage(picRect, screen, imageRect);
+    const QRect framed = picRect.adjusted(-frameWidth_, -frameWidth_, frameWidth_, frameWidth_);
     if (frameWidth_ > 0) {
-        const QRegion ring = QRegion(framed).subtracted(QRegion(picRect_));
+        const QRegion ring = QRegion(framed).subtracted(QRegion(picRect));
         for (const QRect& band : ring)
             canvas.fillRect(band, frameColor_);
     }
@@ -715,10 +793,17 @@ void TCustomTransitionView::PaintImage(QPainter& canvas)
 
 void TCustomTransitionView::paintEvent(QPaintEvent* event)
 {
-    std::lock_guard guard(lock_);
+    QImage screen;
+    QRect picRect, imageRect;
+    {
+        std::lock_guard guard(mutex_);
+        screen = screen_;
+        picRect = picRect_;
+        imageRect = imageRect_;
+    }
     QPainter p(this);
-    if (!screen_.isNull() && picRect_.contains(event->rect()))
-        p.drawImage(picRect_, screen_, imageRect_);
+    if (!screen.isNull() && picRect.contains(event->rect()))
+        p.drawImage(picRect, screen, imageRect);
     else
         PaintImage(p);
 }

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <vector>
 
 class QEventLoop;
 
@@ -32,6 +31,16 @@ QRect CalculatePicRect(QSize client, QSize picture, int frameWidth, bool center,
 // A control that shows a picture and changes to the next one through an
 // animated transition. Frames are composed on 32-bit bitmaps at the picture's
 // own size and only scaled when put on screen.
+//
+// Threads: the control lives on the UI thread, and every method not marked
+// otherwise is the UI thread's. A threaded run draws its frames on the frame
+// timer's thread, which is also where OnBeforeNewFrame, OnCustomDraw and
+// OnAfterNewFrame run then; every other event runs on the UI thread. No
+// handler runs with a lock of the control held, so a handler may call back
+// into it (start the next transition, stop it) and may take locks of its own
+// that the UI thread holds meanwhile: Stop does not wait for a frame being
+// drawn on the timer thread, whose picture is then dropped. Only the
+// destructor waits for such a frame.
 class TCustomTransitionView : public QWidget {
     Q_OBJECT
 public:
@@ -39,18 +48,27 @@ public:
     ~TCustomTransitionView() override;
 
     // Starts a transition to Picture; nothing when Picture is empty or one runs.
+    // From another thread (a frame handler) it is handed to the UI thread.
+    // Called during Stop (from OnStop), the new run's frames start from the
+    // event loop, once Stop has returned.
     virtual void Execute();
     // Ends the running transition where it stands; the frame on display stays.
+    // From another thread (a frame handler) it is handed to the UI thread, so
+    // Busy() still holds when it returns there.
     virtual void Stop();
     // Forgets the frame on display so that only the background shows.
     virtual void Clear();
 
+    // Any thread.
     int Progress() const { return progress_.load(); }
+    // Any thread; a manual run's frame is drawn on the calling thread.
     void SetProgress(int value);
+    // Any thread.
     bool Busy() const { return busy_.load(); }
+    // Any thread.
     QRect PicRect() const;
     QRect ImageRect() const;
-    // A copy of the frame on display (empty before the first transition).
+    // A copy of the frame on display (empty before the first transition). Any thread.
     QImage ScreenBitmap() const;
 
 protected:
@@ -74,7 +92,7 @@ protected:
     void SetParentColor(bool follow);
     bool OverDraw() const { return overDraw_; }
     void SetOverDraw(bool on) { overDraw_ = on; }
-    bool Threaded() const { return threaded_; }
+    bool Threaded() const { return threaded_.load(); }
     void SetThreaded(bool on) { threaded_ = on; }
     bool Manual() const { return manual_.load(); }
     void SetManual(bool on);
@@ -98,7 +116,11 @@ protected:
     TNotifyEvent OnChange, OnProgress, OnComplete, OnStop, OnMouseEnter, OnMouseLeave;
     TCustomDrawEvent OnStart, OnBeforeNewFrame, OnAfterNewFrame, OnCustomDraw;
 
-    // Overridable steps; each Do* fires the event of the same name.
+    // Overridable steps; each Do* fires the event of the same name. The frame
+    // steps (DoBeforeNewFrame, DoCustomDraw, DoAfterNewFrame) run on the
+    // thread that draws the frame, on the frame's own bitmaps; a handler that
+    // draws on the new picture there keeps that change for the next frames.
+    // None runs with the control's lock held.
     virtual void PaintBackground(QPainter& canvas, const QRect& rect);
     virtual void PaintImage(QPainter& canvas);
     virtual void DoChange();
@@ -117,23 +139,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Prepare();
-    void CalculatePictureRect();
-    void RenderBackground();
-    void UpdateDisplay();
-    void Animate();
-    bool NextStep();
+    void Prepare(unsigned gen);
+    QImage RenderBackground(const QRect& picRect, const QRect& imageRect);
+    void RefreshBackground();
+    bool UpdateDisplay(unsigned gen, int progress);
+    bool ShowProgress(int value, unsigned gen);
+    void Animate(unsigned gen);
+    bool NextStep(unsigned gen, std::int64_t& lastTime);
     void Finish();
-    void StartFrameTimer();
+    void StartFrameTimer(unsigned gen);
     void StopFrameTimer();
     void PictureChanged();
     void BgPictureChanged();
     void ApplyAutoSize();
     void ApplyAlign();
     void LayoutChanged();
-    void PostToUi(std::function<void()> call);
-    Q_INVOKABLE void RunPosted();
 
+    // UI thread only: the properties without std::atomic and the run's
+    // bookkeeping below them.
     TPicture picture_, bgPicture_;
     TBackgroundMode bgMode_ = bmTiled;
     bool center_ = false, stretch_ = false, proportional_ = false;
@@ -141,28 +164,40 @@ private:
     QColor frameColor_;
     QColor color_;
     bool parentColor_ = true;
-    bool overDraw_ = true, threaded_ = true, autoSize_ = false;
+    bool overDraw_ = true, autoSize_ = false;
     TAlign align_ = alNone;
-    std::atomic<bool> manual_{false}, reverse_{false}, exactTiming_{false};
-    std::atomic<int> style_{51}, step_{4}, delay_{40};
-
-    std::atomic<int> progress_{0};
-    std::atomic<bool> busy_{false}, stopping_{false};
     bool oldIsBackground_ = false;
     bool destroying_ = false;
-    std::atomic<unsigned> generation_{0}; // counts transitions; stale posts are dropped
-
-    // Frame on display, the image the transition starts from, the new picture.
-    QImage screen_, old_, pictureBitmap_;
-    QRect picRect_, imageRect_;
-    std::int64_t lastTime_ = 0;
     int timerResolution_ = 0;
-    FrameTimer frameTimer_;
     QPointer<QEventLoop> frameWait_;
     QPointer<QWidget> alignedTo_;
-    mutable std::recursive_mutex lock_; // bitmaps, PicRect and painting
-    std::mutex postedLock_;              // calls handed from the timer thread
-    std::vector<std::function<void()>> posted_;
+
+    // Read by the frame thread too.
+    std::atomic<bool> threaded_{true}, manual_{false}, reverse_{false}, exactTiming_{false};
+    std::atomic<int> style_{51}, step_{4}, delay_{40};
+    std::atomic<bool> busy_{false}, stopping_{false};
+    // During a run written under mutex_ only (so that a stale frame cannot
+    // change it after a Stop), read anywhere.
+    std::atomic<int> progress_{0};
+    // Counts runs and their ends: frames and posts of an older value are dropped.
+    std::atomic<unsigned> generation_{0};
+
+    // Protects the fields below; held only to read or swap them, never while
+    // drawing a frame or calling a handler (nor anything virtual).
+    mutable std::mutex mutex_;
+    // Frame on display, the image the transition starts from, the new
+    // picture. Frames are drawn on copies (shared until written) and then
+    // swapped in, so a reader's copy never changes under it.
+    QImage screen_, old_, pictureBitmap_;
+    QRect picRect_, imageRect_;
+    // The bitmap of an earlier frame, for the next frame to reuse.
+    QImage spare_;
+    // Frames handed out and the newest shown: an older frame that finishes
+    // late (drawn while another thread drew a newer one) is not shown.
+    std::uint64_t frameSerial_ = 0, shownSerial_ = 0;
+
+    // Last: destroyed first, so no frame thread outlives the fields above.
+    FrameTimer frameTimer_;
 };
 
 // The picture-show control with its properties published.
