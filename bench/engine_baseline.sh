@@ -3,6 +3,9 @@
 # engine of REF, in one run: bench_engine is built a second time on REF's
 # engine sources, both programs run in turn RUNS times (3), and every figure of
 # today's is printed beside REF's (best and median of the runs) with their ratio.
+# The two take turns at going first, so that load which comes and goes on a
+# shared machine does not always fall on the same one; the machine's load is
+# printed before every run.
 #   bash bench/engine_baseline.sh REF [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,12 +19,21 @@ cmake -S "$root" -B "$build" -DKIVORA_BENCH=ON -DKIVORA_ENGINE_BASELINE="$base" 
 cmake --build "$build" -j 2 --target bench_engine bench_engine_baseline
 filter='PlaybackOverhead|StopLatency'
 runs=${RUNS:-3}
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+run() { # which (base or new), program, run number
+  echo "run $3 $1: load $(load) on $(nproc) cores"
+  "$2" --benchmark_filter="$filter" --benchmark_format=json > "$build/engine-baseline/$1-$3.json" 2> /dev/null
+}
 for i in $(seq "$runs"); do
-  "$build/bench/bench_engine_baseline" --benchmark_filter="$filter" --benchmark_format=json \
-    > "$build/engine-baseline/base-$i.json" 2> /dev/null
-  "$build/bench/bench_engine" --benchmark_filter="$filter" --benchmark_format=json \
-    > "$build/engine-baseline/new-$i.json" 2> /dev/null
+  if (( i % 2 )); then
+    run base "$build/bench/bench_engine_baseline" "$i"
+    run new "$build/bench/bench_engine" "$i"
+  else
+    run new "$build/bench/bench_engine" "$i"
+    run base "$build/bench/bench_engine_baseline" "$i"
+  fi
 done
+echo "load after the runs: $(load)"
 python3 - "$build/engine-baseline" "$ref" "$runs" <<'PY'
 import json, statistics, sys
 folder, ref = sys.argv[1], sys.argv[2]

@@ -93,7 +93,7 @@ void TAuFileIn::PrepareRead()
     Seconds = static_cast<int>(FrameTotal / Rate);
 
     if (StartSample > 0) {
-        Seek(0);
+        SeekLocked(0);
         ReadPosition = 0;
     }
     if (StartSample > 0 || EndSample != -1) {
@@ -126,6 +126,13 @@ bool TAuFileIn::Seek(std::int64_t Sample)
     if (!Seekable)
         return false;
     std::lock_guard lock(DataLock);
+    return SeekLocked(Sample);
+}
+
+bool TAuFileIn::SeekLocked(std::int64_t Sample)
+{
+    if (!Seekable)
+        return false;
     if (FrameTotal != 0 && Sample > FrameTotal)
         return false;
     if (Reading) {
@@ -156,7 +163,7 @@ void TAuFileIn::Jump(int Offset)
     std::lock_guard lock(DataLock);
     double f = double(ReadPosition.load()) / double(total) + Offset / 1000.0;
     f = std::clamp(f, 0.0, 1.0);
-    Seek(static_cast<std::int64_t>(std::nearbyint(double(FrameTotal) * f)));
+    SeekLocked(static_cast<std::int64_t>(std::nearbyint(double(FrameTotal) * f)));
 }
 
 } // namespace audio
