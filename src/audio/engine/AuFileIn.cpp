@@ -55,8 +55,11 @@ std::int64_t TAuFileIn::TotalSamples()
     OpenFile();
     const std::int64_t frameBytes = std::int64_t(ChannelCount) * (SampleBits / 8);
     const std::int64_t total = TotalBytes;
-    FrameTotal = (total > 0 && frameBytes > 0) ? total / frameBytes : -1;
-    return FrameTotal;
+    // Returned from the local: a read cycle beginning meanwhile may store its
+    // own count.
+    const std::int64_t frames = (total > 0 && frameBytes > 0) ? total / frameBytes : -1;
+    FrameTotal = frames;
+    return frames;
 }
 
 void TAuFileIn::PrepareRead()

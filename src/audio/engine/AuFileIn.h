@@ -24,13 +24,15 @@ public:
     std::atomic<int> OpenCount{0};
     // The source holds audio this input can decode.
     std::atomic<bool> Playable{false};
-    // Filled by OpenFile (SourceLock); an unplayable source's read cycle
-    // overwrites them under DataLock.
-    std::uint32_t SampleBits = 0;
-    std::uint32_t Rate = 0;
-    std::uint32_t ChannelCount = 0;
+    // Filled by OpenFile (SourceLock); a read cycle settles them under
+    // DataLock (the stand-in format of a source without audio). Atomic, as
+    // the UI thread reads them without either lock while a playback starts:
+    // the format getters, the length for the media keys' metadata.
+    std::atomic<std::uint32_t> SampleBits{0};
+    std::atomic<std::uint32_t> Rate{0};
+    std::atomic<std::uint32_t> ChannelCount{0};
     // Length in whole seconds.
-    int Seconds = 0;
+    std::atomic<int> Seconds{0};
 
     const QString& FileName() const { return FFileName; }
     // UI thread, while no read cycle is open: closes the source, then stores

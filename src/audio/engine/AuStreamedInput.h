@@ -21,8 +21,9 @@ public:
     std::int64_t EndSample = -1;
     std::atomic<bool> Loop{false};
     // Frames the read cycle will deliver. Written when the source opens
-    // (SourceLock) and when a read cycle begins (DataLock).
-    std::int64_t FrameTotal = 0;
+    // (SourceLock) and when a read cycle begins (DataLock), and refreshed by
+    // TotalSamples on the UI thread, so atomic.
+    std::atomic<std::int64_t> FrameTotal{0};
 
     virtual void SetStream(base::Stream* Stream)
     {
