@@ -18,8 +18,9 @@ public:
 
     // Guards every read and seek and the begin and end of a read cycle, and
     // the decode state of a concrete input (DecodeHead, DecodeTail and its
-    // own decoder fields). Held by the playback thread for a whole block;
-    // taken by the UI thread for a seek. Never re-entered: code that already
+    // own decoder fields). Held by the playback thread while it reads (a
+    // piece at a time, or a radio block's half); taken by the UI thread for
+    // a seek. Never re-entered: code that already
     // holds it calls the ...Locked variants. Taken before TAuFileIn's
     // SourceLock, never after it.
     std::mutex DataLock;

@@ -66,7 +66,7 @@ private:
     // The last connection's length, kept after it closes: written under
     // SourceLock, read by TotalTime without it.
     std::atomic<std::int64_t> DurationSeconds_{0};
-    // SourceLock (only StreamTitle uses it).
+    // Only StreamTitle uses it (the UI thread), filled under SourceLock.
     QString lastStreamTitle_;
 };
 
