@@ -44,14 +44,26 @@ double ThreadCpuSeconds()
     return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
-// The playback thread's CPU clock at the start and at the end of one
-// playback, both read on that thread: the input is opened there when a read
-// cycle begins, and OnSyncDone runs there once the device is released. Any
-// engine the bench is built against does both.
+// Times the calling thread gave up the CPU to wait: its wake-ups.
+long ThreadWaits()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// The playback thread's CPU clock and its count of waits at the start and at
+// the end of one playback, both read on that thread: the input is opened
+// there when a read cycle begins, and OnSyncDone runs there once the device
+// is released. Any engine the bench is built against does both. On a virtual
+// machine a wake-up itself costs tens of microseconds of CPU, and what it
+// costs varies from minute to minute; the count does not.
 struct PlaybackClock {
     std::atomic<bool> started {false};
     std::atomic<double> start {0};
     std::atomic<double> end {0};
+    std::atomic<long> startWaits {0};
+    std::atomic<long> endWaits {0};
     std::atomic<std::thread::id> thread {};
     std::atomic<bool> sameThread {true};
 
@@ -60,11 +72,13 @@ struct PlaybackClock {
         if (started.exchange(true))
             return;
         thread = std::this_thread::get_id();
+        startWaits = ThreadWaits();
         start = ThreadCpuSeconds();
     }
     void End()
     {
         end = ThreadCpuSeconds();
+        endWaits = ThreadWaits();
         if (thread.load() != std::this_thread::get_id())
             sameThread = false;
     }
@@ -118,6 +132,7 @@ private:
 struct Cpu {
     double thread = 0;
     double process = 0;
+    double wakeups = 0;
 };
 
 double CpuSeconds()
@@ -177,7 +192,7 @@ Cpu PlaybackCpu(double Seconds)
     const double after = CpuSeconds();
     if (!clock.started || !clock.sameThread)
         std::fprintf(stderr, "the playback thread's clock was not read on that thread\n");
-    return {clock.end - clock.start, after - before};
+    return {clock.end - clock.start, after - before, double(clock.endWaits - clock.startWaits)};
 }
 
 // Three plays of Seconds each; the median of each figure.
@@ -194,7 +209,7 @@ Cpu MedianPlaybackCpu(double Seconds)
         std::sort(v.begin(), v.end());
         return v[1];
     };
-    return {median(&Cpu::thread), median(&Cpu::process)};
+    return {median(&Cpu::thread), median(&Cpu::process), median(&Cpu::wakeups)};
 }
 
 template <class Output>
@@ -216,6 +231,7 @@ void PlaybackOverhead(benchmark::State& state)
     const double memcpyCpu = (ThreadCpuSeconds() - before) / 100;
     state.counters["thread_cpu_ms_per_audio_s"] = cpu.thread / seconds * 1000;
     state.counters["process_cpu_ms_per_audio_s"] = cpu.process / seconds * 1000;
+    state.counters["wakeups_per_audio_s"] = cpu.wakeups / seconds;
     state.counters["percent_of_a_core"] = cpu.thread / seconds * 100;
     state.counters["memcpy_ms_per_audio_s"] = memcpyCpu / seconds * 1000;
     state.counters["ratio_vs_memcpy"] = memcpyCpu > 0 ? cpu.thread / memcpyCpu : 0;

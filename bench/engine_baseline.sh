@@ -46,9 +46,12 @@ def figures(kind):
                     runs.setdefault((b["name"].split("/")[0], key), []).append(value)
     return runs
 # A shared machine adds load to some runs only: the best run shows the cost
-# itself, the median what a busy box sees.
+# itself, the median what a busy box sees. What a wake-up costs drifts over
+# minutes on a virtual machine; the two programs of one run ran one right
+# after the other, so the median of the per-run ratios ("paired") sees the
+# least of that drift.
 base, new = figures("base"), figures("new")
-print(f"{'figure':50} {'best today':>10} {ref[:9]:>9} {'ratio':>6} {'median today':>12} {ref[:9]:>9} {'ratio':>6}")
+print(f"{'figure':50} {'best today':>10} {ref[:9]:>9} {'ratio':>6} {'median today':>12} {ref[:9]:>9} {'ratio':>6} {'paired':>6}")
 for key in sorted(new):
     if key not in base or "memcpy" in key[1]:
         continue
@@ -56,5 +59,7 @@ for key in sorted(new):
     row = f"{key[0].removeprefix('BM_') + ' ' + key[1]:50}"
     for pick in (min, statistics.median):
         row += f" {pick(n):10.3f} {pick(b):9.3f} {pick(n) / pick(b) if pick(b) else 0:6.2f}"
+    pairs = [x / y for x, y in zip(n, b) if y]
+    row += f" {statistics.median(pairs) if pairs else 0:6.2f}"
     print(row)
 PY
