@@ -5,7 +5,9 @@
 # today's is printed beside REF's (best and median of the runs) with their ratio.
 # The two take turns at going first, so that load which comes and goes on a
 # shared machine does not always fall on the same one; the machine's load is
-# printed before every run.
+# printed before every run. A thread that only wakes as often as the music
+# output's is measured in both programs alike: how far its ratio strays
+# from 1 is how far the machine alone moves the figures.
 #   bash bench/engine_baseline.sh REF [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +19,8 @@ mkdir -p "$build/engine-baseline"
 git -C "$root" archive "$ref" src | tar -x -C "$build/engine-baseline"
 cmake -S "$root" -B "$build" -DKIVORA_BENCH=ON -DKIVORA_ENGINE_BASELINE="$base" > /dev/null
 cmake --build "$build" -j 2 --target bench_engine bench_engine_baseline
-filter='PlaybackOverhead|StopLatency'
+# BareWakeups is the same code in both programs: its ratio is the noise.
+filter='PlaybackOverhead|StopLatency|BareWakeups'
 runs=${RUNS:-3}
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 run() { # which (base or new), program, run number
@@ -42,7 +45,7 @@ def figures(kind):
     for i in range(1, int(sys.argv[3]) + 1):
         for b in json.load(open(f"{folder}/{kind}-{i}.json"))["benchmarks"]:
             for key, value in b.items():
-                if key.endswith("_ms") or key.endswith("_per_audio_s"):
+                if key.endswith("_ms") or key.endswith("_per_s") or key.endswith("_per_audio_s"):
                     runs.setdefault((b["name"].split("/")[0], key), []).append(value)
     return runs
 # A shared machine adds load to some runs only: the best run shows the cost
