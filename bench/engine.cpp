@@ -1,8 +1,10 @@
-// Audio engine figures: the CPU the engine and the null device spend per
-// second of 44.1 kHz stereo PCM (against copying the same PCM once with
-// memcpy), and how long Stop(false) takes on a playing output. The baseline
-// of both is the engine of an earlier commit, built from the same file and
-// measured in the same run: bench/engine_baseline.sh REF.
+// Audio engine figures: the CPU the playback thread spends per second of
+// 44.1 kHz stereo PCM (its own CPU clock, so that what other programs on a
+// busy machine do is not counted; the whole process's figure beside it, and
+// the cost of copying the same PCM once with memcpy), and how long
+// Stop(false) takes on a playing output. The baseline of both is the engine
+// of an earlier commit, built from the same file and measured in the same
+// run: bench/engine_baseline.sh REF.
 #include "audio/engine/AuFileIn.h"
 #include "audio/engine/DSAudioOut.h"
 #include "audio/engine/DXAudioOut.h"
@@ -14,9 +16,12 @@
 #include <QCoreApplication>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -31,17 +36,71 @@ namespace {
 constexpr std::uint32_t Rate = 44100;
 constexpr std::uint32_t FrameBytes = 4;
 
+// CPU seconds the calling thread has run.
+double ThreadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// Times the calling thread gave up the CPU to wait: its wake-ups.
+long ThreadWaits()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// The playback thread's CPU clock and its count of waits at the start and at
+// the end of one playback, both read on that thread: the input is opened
+// there when a read cycle begins, and OnSyncDone runs there once the device
+// is released. Any engine the bench is built against does both. On a virtual
+// machine a wake-up itself costs tens of microseconds of CPU, and what it
+// costs varies from minute to minute; the count does not.
+struct PlaybackClock {
+    std::atomic<bool> started {false};
+    std::atomic<double> start {0};
+    std::atomic<double> end {0};
+    std::atomic<long> startWaits {0};
+    std::atomic<long> endWaits {0};
+    std::atomic<std::thread::id> thread {};
+    std::atomic<bool> sameThread {true};
+
+    void Start()
+    {
+        if (started.exchange(true))
+            return;
+        thread = std::this_thread::get_id();
+        startWaits = ThreadWaits();
+        start = ThreadCpuSeconds();
+    }
+    void End()
+    {
+        end = ThreadCpuSeconds();
+        endWaits = ThreadWaits();
+        if (thread.load() != std::this_thread::get_id())
+            sameThread = false;
+    }
+};
+
 // Decoded PCM in memory, handed out in MP3-frame-sized pieces: what a
 // decoder costs is not the engine's.
 class TMemoryPcmIn final : public TAuFileIn {
 public:
-    explicit TMemoryPcmIn(const std::vector<std::uint8_t>& Pcm) : pcm_(Pcm) { FFileName = QStringLiteral("memory"); }
+    explicit TMemoryPcmIn(const std::vector<std::uint8_t>& Pcm, PlaybackClock* Clock = nullptr)
+        : pcm_(Pcm), clock_(Clock)
+    {
+        FFileName = QStringLiteral("memory");
+    }
     ~TMemoryPcmIn() override { CloseFile(); }
     void OpenFile() override
     {
         std::lock_guard lock(SourceLock);
         if (OpenCount > 0)
             return;
+        if (clock_ && Reading)
+            clock_->Start();
         Playable = true;
         SampleBits = 16;
         ChannelCount = 2;
@@ -66,23 +125,23 @@ public:
 
 private:
     const std::vector<std::uint8_t>& pcm_;
+    PlaybackClock* const clock_;
     std::size_t position_ = 0;
 };
 
 struct Cpu {
-    double user = 0;
-    double total = 0;
+    double thread = 0;
+    double process = 0;
+    double wakeups = 0;
 };
 
-Cpu CpuNow()
+double CpuSeconds()
 {
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    const double user = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6;
-    return {user, user + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6};
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec
+        + usage.ru_stime.tv_usec / 1e6;
 }
-
-double CpuSeconds() { return CpuNow().total; }
 
 std::vector<std::uint8_t> Pcm(double Seconds)
 {
@@ -101,35 +160,39 @@ void UseNullDevice(Output& Out)
     };
 }
 
-// Plays Seconds of PCM to the end and returns the CPU the process spent
-// meanwhile. The UI thread only waits, so this is the playback thread, the
-// dispatcher and the device's clock. System time includes what the kernel
-// charges to whichever thread runs (timer interrupts on a busy VM), so user
-// time is reported beside it.
+// Plays Seconds of PCM to the end and returns the CPU the playback thread
+// spent on it, and the whole process's meanwhile (the UI thread only waits,
+// so that is the playback thread, the dispatcher and the device's clock;
+// on a shared machine it also carries what the kernel charges to whichever
+// thread runs).
 template <class Output>
 Cpu PlaybackCpu(double Seconds)
 {
     const std::vector<std::uint8_t> pcm = Pcm(Seconds);
-    TMemoryPcmIn input(pcm);
+    PlaybackClock clock;
+    TMemoryPcmIn input(pcm, &clock);
     Output out;
     UseNullDevice(out);
     std::mutex m;
     std::condition_variable cv;
     bool ended = false;
     out.OnSyncDone = [&](TComponent*) {
+        clock.End();
         std::lock_guard lock(m);
         ended = true;
         cv.notify_all();
     };
     out.SetInput(&input);
-    const Cpu before = CpuNow();
+    const double before = CpuSeconds();
     out.Run();
     {
         std::unique_lock lock(m);
         cv.wait(lock, [&] { return ended; });
     }
-    const Cpu after = CpuNow();
-    return {after.user - before.user, after.total - before.total};
+    const double after = CpuSeconds();
+    if (!clock.started || !clock.sameThread)
+        std::fprintf(stderr, "the playback thread's clock was not read on that thread\n");
+    return {clock.end - clock.start, after - before, double(clock.endWaits - clock.startWaits)};
 }
 
 // Three plays of Seconds each; the median of each figure.
@@ -146,7 +209,7 @@ Cpu MedianPlaybackCpu(double Seconds)
         std::sort(v.begin(), v.end());
         return v[1];
     };
-    return {median(&Cpu::user), median(&Cpu::total)};
+    return {median(&Cpu::thread), median(&Cpu::process), median(&Cpu::wakeups)};
 }
 
 template <class Output>
@@ -159,18 +222,19 @@ void PlaybackOverhead(benchmark::State& state)
     // Baseline: the same PCM copied once.
     const std::vector<std::uint8_t> pcm = Pcm(seconds);
     std::vector<std::uint8_t> copy(pcm.size());
-    const double before = CpuSeconds();
+    const double before = ThreadCpuSeconds();
     for (int i = 0; i < 100; ++i) {
         std::memcpy(copy.data(), pcm.data(), pcm.size());
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
-    const double memcpyCpu = (CpuSeconds() - before) / 100;
-    state.counters["cpu_ms_per_audio_s"] = cpu.total / seconds * 1000;
-    state.counters["user_ms_per_audio_s"] = cpu.user / seconds * 1000;
-    state.counters["percent_of_a_core"] = cpu.total / seconds * 100;
+    const double memcpyCpu = (ThreadCpuSeconds() - before) / 100;
+    state.counters["thread_cpu_ms_per_audio_s"] = cpu.thread / seconds * 1000;
+    state.counters["process_cpu_ms_per_audio_s"] = cpu.process / seconds * 1000;
+    state.counters["wakeups_per_audio_s"] = cpu.wakeups / seconds;
+    state.counters["percent_of_a_core"] = cpu.thread / seconds * 100;
     state.counters["memcpy_ms_per_audio_s"] = memcpyCpu / seconds * 1000;
-    state.counters["ratio_vs_memcpy"] = memcpyCpu > 0 ? cpu.total / memcpyCpu : 0;
+    state.counters["ratio_vs_memcpy"] = memcpyCpu > 0 ? cpu.thread / memcpyCpu : 0;
 }
 
 void BM_PlaybackOverhead_DX(benchmark::State& state) { PlaybackOverhead<TDXAudioOut>(state); }
@@ -185,16 +249,16 @@ void BM_BareWakeups(benchmark::State& state)
     const double seconds = 10.0;
     double cpu = 0;
     for (auto _ : state) {
-        const double before = CpuSeconds();
         std::thread sleeper([&] {
+            const double before = ThreadCpuSeconds();
             std::mutex m;
             std::condition_variable cv;
             std::unique_lock lock(m);
             for (int i = 0; i < int(seconds * 30); ++i)
                 cv.wait_for(lock, 33ms, [] { return false; });
+            cpu = ThreadCpuSeconds() - before;
         });
         sleeper.join();
-        cpu = CpuSeconds() - before;
     }
     state.counters["cpu_ms_per_s"] = cpu / seconds * 1000;
     state.counters["percent_of_a_core"] = cpu / seconds * 100;

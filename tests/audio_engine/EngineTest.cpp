@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 using namespace audio;
 using namespace std::chrono_literals;
 
@@ -46,6 +49,29 @@ TEST(Engine, StopOnAnIdleOutputReturnsAtOnceAndFiresNothing)
     m.out.Stop(true);
     PumpFor(150ms);
     EXPECT_EQ(m.events.Done, 0);
+    EXPECT_EQ(m.events.SyncDone, 0);
+}
+
+// An output that never ran has no playback to wait for: Stop(false) returns
+// without the playback thread's state, even while something else holds it
+// (the thread itself may not have reached its first sleep yet).
+TEST(Engine, StopOnANeverRunOutputNeedsNothingOfItsThread)
+{
+    Music m;
+    std::promise<void> held;
+    std::thread holder([&] {
+        std::lock_guard lock(m.out.PlaybackThread->StateLock);
+        held.set_value();
+        std::this_thread::sleep_for(1s);
+    });
+    held.get_future().wait();
+    const auto start = std::chrono::steady_clock::now();
+    m.out.Stop(false);
+    const auto took = std::chrono::steady_clock::now() - start;
+    holder.join();
+    EXPECT_LT(took, 500ms);
+    EXPECT_FALSE(m.out.Playing);
+    PumpFor(50ms);
     EXPECT_EQ(m.events.SyncDone, 0);
 }
 

@@ -179,3 +179,65 @@ TEST(Stress, RandomControlOfTwoOutputsNeverDeadlocksOrRepeatsOnDone)
         EXPECT_EQ(lane.done.size(), before + 1);
     }
 }
+
+// What the UI thread reads while playbacks start and end on the playback
+// thread (progress, the input's format and length, the error text, the
+// device kind, a seek of the next start), for inputs with and without audio:
+// every value is one the input or output really had.
+TEST(Stress, UiThreadReadsWhilePlaybacksStartAndEnd)
+{
+    TDXAudioOut music;
+    TDSAudioOut radio;
+    auto nullOpener = [](const device::DeviceEntry&, int, std::unique_ptr<device::SoundDevice>& d) {
+        d = std::make_unique<device::NullDevice>();
+        return device::DS_OK;
+    };
+    music.DeviceOpener = nullOpener;
+    radio.DeviceOpener = nullOpener;
+    music.Latency = 30;
+    radio.SetLatency(30);
+    TSignalIn tone(2, 16, 44100, 441 * 3);
+    TSignalIn silent(2, 16, 44100, 4410);
+    silent.Unplayable = true;
+
+    Watchdog watchdog(120s);
+    for (int i = 0; i < 120; ++i) {
+        TAuOutput& out = i % 4 < 2 ? static_cast<TAuOutput&>(music) : radio;
+        TSignalIn& in = i % 2 ? silent : tone;
+        out.SetInput(&in);
+        out.Run();
+        int looks = 0;
+        do {
+            const int progress = out.Progress();
+            EXPECT_TRUE(progress >= 0 && progress <= 100) << progress;
+            // Opened by the getter or by the read cycle: the file's format,
+            // or the stand-in format of a source without audio.
+            const std::uint32_t bits = in.BitsPerSample(), rate = in.SampleRate(), channels = in.Channels();
+            if (&in == &tone) {
+                EXPECT_EQ(bits, 16u);
+                EXPECT_EQ(rate, 44100u);
+                EXPECT_EQ(channels, 2u);
+                EXPECT_EQ(in.TotalTime(), 0);
+                EXPECT_EQ(in.TotalSamples(), 441 * 3);
+            } else {
+                EXPECT_TRUE(bits == 0 || bits == 8) << bits;
+                EXPECT_TRUE(rate == 0 || rate == 8000) << rate;
+                EXPECT_TRUE(channels == 0 || channels == 1) << channels;
+                EXPECT_EQ(in.TotalTime(), 0);
+                EXPECT_EQ(in.TotalSamples(), -1);
+            }
+            EXPECT_EQ(in.Seconds, 0);
+            EXPECT_TRUE(out.ErrorMessage().isEmpty()) << out.ErrorMessage().toStdString();
+            const QString kind = static_cast<TDeviceAudioOut&>(out).DeviceKind();
+            EXPECT_TRUE(kind.isEmpty() || kind == "null") << kind.toStdString();
+            ++looks;
+            if (looks % 8 == 0)
+                QCoreApplication::processEvents();
+        } while (out.Playing);
+        // Between playbacks a seek sets where the next one starts.
+        out.Stop(false);
+        if (&in == &tone) {
+            EXPECT_TRUE(in.Seek(0));
+        }
+    }
+}

@@ -55,8 +55,11 @@ std::int64_t TAuFileIn::TotalSamples()
     OpenFile();
     const std::int64_t frameBytes = std::int64_t(ChannelCount) * (SampleBits / 8);
     const std::int64_t total = TotalBytes;
-    FrameTotal = (total > 0 && frameBytes > 0) ? total / frameBytes : -1;
-    return FrameTotal;
+    // Returned from the local: a read cycle beginning meanwhile may store its
+    // own count.
+    const std::int64_t frames = (total > 0 && frameBytes > 0) ? total / frameBytes : -1;
+    FrameTotal = frames;
+    return frames;
 }
 
 void TAuFileIn::PrepareRead()
@@ -93,7 +96,7 @@ void TAuFileIn::PrepareRead()
     Seconds = static_cast<int>(FrameTotal / Rate);
 
     if (StartSample > 0) {
-        Seek(0);
+        SeekLocked(0);
         ReadPosition = 0;
     }
     if (StartSample > 0 || EndSample != -1) {
@@ -126,6 +129,13 @@ bool TAuFileIn::Seek(std::int64_t Sample)
     if (!Seekable)
         return false;
     std::lock_guard lock(DataLock);
+    return SeekLocked(Sample);
+}
+
+bool TAuFileIn::SeekLocked(std::int64_t Sample)
+{
+    if (!Seekable)
+        return false;
     if (FrameTotal != 0 && Sample > FrameTotal)
         return false;
     if (Reading) {
@@ -156,7 +166,7 @@ void TAuFileIn::Jump(int Offset)
     std::lock_guard lock(DataLock);
     double f = double(ReadPosition.load()) / double(total) + Offset / 1000.0;
     f = std::clamp(f, 0.0, 1.0);
-    Seek(static_cast<std::int64_t>(std::nearbyint(double(FrameTotal) * f)));
+    SeekLocked(static_cast<std::int64_t>(std::nearbyint(double(FrameTotal) * f)));
 }
 
 } // namespace audio

@@ -30,6 +30,11 @@ void TAuInput::Reset()
 void TAuInput::BeginRead()
 {
     std::lock_guard lock(DataLock);
+    BeginReadLocked();
+}
+
+void TAuInput::BeginReadLocked()
+{
     Exhausted = false;
     try {
         PrepareRead();
@@ -42,6 +47,11 @@ void TAuInput::BeginRead()
 void TAuInput::EndRead()
 {
     std::lock_guard lock(DataLock);
+    EndReadLocked();
+}
+
+void TAuInput::EndReadLocked()
+{
     FinishRead();
 }
 

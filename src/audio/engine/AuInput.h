@@ -16,25 +16,33 @@ public:
     TAuInput() = default;
     ~TAuInput() override = default;
 
-    // Bytes handed out since reading began or since the last seek. Read by the
-    // UI thread for Progress while the playback thread advances it.
+    // Guards every read and seek and the begin and end of a read cycle, and
+    // the decode state of a concrete input (DecodeHead, DecodeTail and its
+    // own decoder fields). Held by the playback thread while it reads (a
+    // piece at a time, or a radio block's half); taken by the UI thread for
+    // a seek. Never re-entered: code that already
+    // holds it calls the ...Locked variants. Taken before TAuFileIn's
+    // SourceLock, never after it.
+    std::mutex DataLock;
+
+    // Bytes handed out since reading began or since the last seek. Written
+    // under DataLock; read by the UI thread for Progress without it.
     std::atomic<std::int64_t> ReadPosition{0};
-    // Bytes this input will deliver; -1 when unknown (a live stream).
+    // Bytes this input will deliver; -1 when unknown (a live stream). Written
+    // when the source opens and when a read cycle begins.
     std::atomic<std::int64_t> TotalBytes{0};
-    // Bytes per frame, set when reading begins.
+    // DataLock: bytes per frame, set when reading begins.
     std::uint16_t FrameSize = 0;
     std::atomic<bool> Seekable{true};
     // A read cycle is open (from PrepareRead to FinishRead).
     std::atomic<bool> Reading{false};
-    // Cursors of a concrete input's own decode buffer; 1 and 0 (empty) when a
-    // read cycle begins.
+    // DataLock: cursors of a concrete input's own decode buffer; 1 and 0
+    // (empty) when a read cycle begins.
     int DecodeHead = 1;
     int DecodeTail = 0;
-    // Guards every read and seek and the begin and end of a read cycle. It is
-    // re-entered: a looping GetData restarts the cycle while holding it.
-    std::recursive_mutex DataLock;
     // No more data in this read cycle.
     std::atomic<bool> Exhausted{false};
+    // UI thread.
     bool AuxFlag = false;
 
     virtual std::uint32_t BitsPerSample() = 0;
@@ -45,13 +53,14 @@ public:
     virtual std::int64_t TotalSamples() { return 0; }
     virtual void SetAuxFlag(bool Value) { AuxFlag = Value; }
 
-    // Asks for at most Bytes bytes. Returns in Buffer a pointer into memory the
-    // input owns (valid until the next call) and in Bytes how many are there;
-    // (nullptr, 0) is the end of the data. Handles end of stream, clipping to
-    // TotalBytes and Loop in the streamed inputs.
+    // Playback thread. Asks for at most Bytes bytes. Returns in Buffer a
+    // pointer into memory the input owns (valid until the next call) and in
+    // Bytes how many are there; (nullptr, 0) is the end of the data. Handles
+    // end of stream, clipping to TotalBytes and Loop in the streamed inputs.
+    // Takes DataLock.
     virtual void GetData(std::uint8_t*& Buffer, std::uint32_t& Bytes);
-    // The same without end-of-stream, clipping and loop handling. Callers that
-    // use it directly hold DataLock.
+    // The same without end-of-stream, clipping and loop handling. Callers
+    // hold DataLock.
     virtual void FetchData(std::uint8_t*& Buffer, std::uint32_t& Bytes) = 0;
 
     // EndRead with any error swallowed; the read cycle is closed.
@@ -61,12 +70,18 @@ public:
     // Offset in thousandths of the whole length.
     virtual void Jump(int Offset) { (void)Offset; }
 
-    // Opens a read cycle. Any error of PrepareRead is raised again as an
-    // EAuException with the same message, with Exhausted set.
+    // Playback thread (Prepare and Finish of an output). Opens a read cycle.
+    // Any error of PrepareRead is raised again as an EAuException with the
+    // same message, with Exhausted set. Both take DataLock.
     void BeginRead();
     void EndRead();
 
 protected:
+    // BeginRead and EndRead for a caller that holds DataLock already (a
+    // looping input restarting its cycle inside GetData).
+    void BeginReadLocked();
+    void EndReadLocked();
+    // Called with DataLock held.
     virtual void PrepareRead() = 0;
     virtual void FinishRead() = 0;
 };

@@ -109,6 +109,11 @@ bool TAuOutput::StopWithin(std::chrono::milliseconds Timeout)
     TAuThread& thread = *PlaybackThread;
     if (thread.IsCurrentThread())
         throw EAuException("You are trying to stop this thread from the thread itself!");
+    // Never run (Run counts under OutputLock on this same UI thread): no
+    // playback to end and no Done event to silence, so nothing to wait for,
+    // not even the thread reaching its first sleep.
+    if (RunCount == 0)
+        return true;
     StopRequested = true;
     {
         std::unique_lock state(thread.StateLock);

@@ -29,6 +29,7 @@ void TAuStreamedInput::FetchCounted(std::uint8_t*& Buffer, std::uint32_t& Bytes)
     Bytes = Account(Bytes);
 }
 
+// Called inside GetData, with DataLock held.
 void TAuStreamedInput::Restart()
 {
     Exhausted = false;
@@ -36,8 +37,8 @@ void TAuStreamedInput::Restart()
         std::int64_t sample = StartSample;
         SeekSample(sample);
     } else {
-        EndRead();
-        BeginRead();
+        EndReadLocked();
+        BeginReadLocked();
     }
     ReadPosition = 0;
 }

@@ -130,6 +130,10 @@ void TAuThread::Execute()
 
 void TAuThread::HoldWhilePaused()
 {
+    // Between two blocks of every playback: no lock unless a pause is asked
+    // for. One asked for just after this look holds before the next block.
+    if (Asked.load() != Command::Pause)
+        return;
     std::unique_lock lock(StateLock);
     if (Asked != Command::Pause)
         return;

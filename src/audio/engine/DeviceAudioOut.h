@@ -69,11 +69,19 @@ protected:
     static QString WithDeviceCause(const QString& Message);
 
     std::atomic<std::int32_t> FVolume{0};
+    // Playback thread; rebuilt by the UI thread under deviceLock_ only while
+    // the playback is held (a new latency of the radio output).
     std::vector<std::uint8_t> Staging;
-    // Where the last data byte ends in the ring (for the drain).
+    // Playback thread: where the last data byte ends in the ring (for the drain).
     std::uint32_t DataEnd = 0;
-    // Guards the device objects.
+    // Guards the creation and release of the device objects (the ring's
+    // Device and Buffer), which the UI thread's Pause, Resume and SetVolume
+    // touch while the playback thread opens or releases them. The ring's own
+    // fields need no lock: the playback thread writes them, and the UI thread
+    // only while the playback is held (Pause, Resume, a new latency);
+    // SetVolume goes to the device buffer, which any thread may call.
     mutable std::mutex deviceLock_;
+    // deviceLock_.
     QString deviceKind_;
 };
 

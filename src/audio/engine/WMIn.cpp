@@ -28,6 +28,11 @@ TWMIn::~TWMIn()
 void TWMIn::OpenFile()
 {
     std::lock_guard lock(SourceLock);
+    OpenFileLocked();
+}
+
+void TWMIn::OpenFileLocked()
+{
     if (OpenCount > 0)
         return;
     if (!HasSourceStream && FFileName.isEmpty())
@@ -185,7 +190,7 @@ void TMP3In::OpenFile()
     std::lock_guard lock(SourceLock);
     if (OpenCount > 0)
         return;
-    TWMIn::OpenFile();
+    OpenFileLocked();
     if (OpenCount == 0)
         return;
     const std::int64_t third = Rate / 3;

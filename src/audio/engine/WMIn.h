@@ -32,9 +32,14 @@ public:
     TChannelsNumber OutputChannels() const { return FOutputChannels; }
     void SetOutputChannels(TChannelsNumber Value);
 
+    // SourceLock for open and close; DataLock while reading.
     ffmpeg::WmFileReader Reader;
-    // Length in hundredths of a second.
+    // SourceLock: length in hundredths of a second.
     std::uint32_t DurationCs = 0;
+
+protected:
+    // OpenFile with SourceLock held.
+    void OpenFileLocked();
 
 private:
     void Reopen();
@@ -43,7 +48,8 @@ private:
     bool FHighPrecision = false;
     TChannelsNumber FOutputChannels = TChannelsNumber::cnMonoOrStereo;
     std::unique_ptr<TAuFileStream> ownStream_;
-    // The decoded block being handed out and how much of it went out.
+    // DataLock (reset under SourceLock on open and close): the decoded block
+    // being handed out and how much of it went out.
     const std::uint8_t* sample_ = nullptr;
     std::uint32_t sampleBytes_ = 0;
     std::uint32_t Consumed = 0;

@@ -24,6 +24,9 @@ public:
     bool SeekSample(std::int64_t& Sample) override;
     // The length in seconds the last connection reported, without connecting.
     int TotalTime() override;
+
+    // UI thread (DataLock while the output is held by Pause, so no
+    // read is under way).
     void PauseInput() override;
     void ResumeInput() override;
 
@@ -39,6 +42,7 @@ public:
     // Accepts 1 to 60 seconds; other values are ignored.
     void SetBufferingTime(std::uint16_t Value);
 
+    // Made and released under SourceLock, read from under DataLock.
     std::unique_ptr<ffmpeg::WmNetReader> Net;
     std::uint32_t Bitrate = 0;
     float StretchFactor = 1.0f;
@@ -59,8 +63,10 @@ private:
     void OpenNetworkReader();
 
     std::uint16_t FBufferingTime = 2;
-    // The last connection's length, kept after it closes.
-    std::int64_t DurationSeconds_ = 0;
+    // The last connection's length, kept after it closes: written under
+    // SourceLock, read by TotalTime without it.
+    std::atomic<std::int64_t> DurationSeconds_{0};
+    // Only StreamTitle uses it (the UI thread), filled under SourceLock.
     QString lastStreamTitle_;
 };
 

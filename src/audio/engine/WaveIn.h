@@ -27,8 +27,11 @@ public:
     void FetchData(std::uint8_t*& Buffer, std::uint32_t& Bytes) override;
     bool SeekSample(std::int64_t& Sample) override;
 
-    // Decoded PCM waiting to be handed out; DecodeHead/DecodeTail are 1-based.
+    // DataLock: decoded PCM waiting to be handed out; DecodeHead/DecodeTail
+    // are 1-based.
     alignas(16) std::array<std::uint8_t, kDecodeBufferSize> DecodeBuffer {};
+    // The header's fields are filled by OpenFile (SourceLock); the decoder
+    // states and the source's position change under DataLock as it plays.
     std::uint8_t FormatKind = wave::kNotPlayable;
     std::uint16_t ImaBlockAlign = 0;
     std::uint16_t ImaSamplesPerBlock = 0;
@@ -41,7 +44,8 @@ public:
     wave::MsCoefs Coefs {};
     std::array<wave::MsState, 2> MsChannels {}; // predictor, delta, sample 1 and 2 per channel
     std::int64_t DataOffset = 0;
-    // Decodes MPEG Layer-3 data as it plays, while the file is open.
+    // Decodes MPEG Layer-3 data as it plays, while the file is open (made and
+    // released under SourceLock, read from under DataLock).
     std::unique_ptr<ffmpeg::MpegDataDecoder> MpegDecoder;
     bool Float32 = false;
 

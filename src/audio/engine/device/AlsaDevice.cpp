@@ -173,7 +173,7 @@ void AlsaBuffer::UpdatePlayCursor()
     AdvancePlay((play + Size() - PlayCursor()) % Size());
 }
 
-bool AlsaBuffer::Feed()
+bool AlsaBuffer::Feed(std::uint64_t Seen)
 {
     snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
     if (avail < 0) {
@@ -194,7 +194,12 @@ bool AlsaBuffer::Feed()
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart_).count();
         const auto allowed = static_cast<std::uint64_t>(elapsed * Format().SamplesPerSec) + cardBuffer_;
         if (framesFed_ + period_ > allowed) {
-            std::this_thread::sleep_for(std::chrono::microseconds(1000000ull * period_ / Format().SamplesPerSec));
+            // A period's time, cut short by a stop or a new position.
+            {
+                std::unique_lock lock(lock_);
+                changed_.wait_for(lock, std::chrono::microseconds(1000000ull * period_ / Format().SamplesPerSec),
+                                  [&] { return quit_ || serial_ != Seen; });
+            }
             UpdatePlayCursor();
             return true;
         }
@@ -213,6 +218,12 @@ bool AlsaBuffer::Feed()
     framesFed_ += static_cast<std::uint64_t>(written);
     UpdatePlayCursor();
     return true;
+}
+
+bool AlsaBuffer::StillFeeding(std::uint64_t Seen)
+{
+    std::lock_guard lock(lock_);
+    return !quit_ && serial_ == Seen && Playing();
 }
 
 void AlsaBuffer::Run()
@@ -234,16 +245,10 @@ void AlsaBuffer::Run()
         runStart_ = std::chrono::steady_clock::now();
         framesFed_ = 0;
         bool alive = true;
-        for (;;) {
-            lock.lock();
-            const bool go = !quit_ && serial_ == seen && Playing();
-            lock.unlock();
-            if (!go || !alive)
-                break;
-            alive = Feed();
-            // A card that failed for good leaves the play cursor standing,
-            // which the outputs report as an output error.
-        }
+        // A card that failed for good leaves the play cursor standing, which
+        // the outputs report as an output error.
+        while (alive && StillFeeding(seen))
+            alive = Feed(seen);
         snd_pcm_drop(pcm_);
         fed_ = PlayCursor();
         lock.lock();

@@ -36,8 +36,11 @@ protected:
 private:
     std::uint32_t Configure();
     void Run();
-    // One pass of the feeder while playing; false when the PCM failed hard.
-    bool Feed();
+    // One pass of the feeder while playing (Seen: the state it plays in);
+    // false when the PCM failed hard.
+    bool Feed(std::uint64_t Seen);
+    // No stop, new position or end came in since the state Seen.
+    bool StillFeeding(std::uint64_t Seen);
     void UpdatePlayCursor();
 
     snd_pcm_t* const pcm_;
@@ -51,9 +54,11 @@ private:
     bool cardPaces_ = false;
     std::chrono::steady_clock::time_point runStart_;
     std::uint64_t framesFed_ = 0;
+    // Guards quit_ and serial_; changed_ announces them.
     std::mutex lock_;
     std::condition_variable changed_;
     bool quit_ = false;
+    // Counts Play, Stop and new positions.
     std::uint64_t serial_ = 0;
     std::thread thread_;
 };
