@@ -1,5 +1,6 @@
 // Both outputs driven by a generated signal into the capture device.
 #include "EngineTestSupport.h"
+#include "LogCapture.h"
 
 #include "audio/engine/AuException.h"
 #include "audio/engine/Synchronize.h"
@@ -213,41 +214,6 @@ TEST(Outputs, ErrorsEndThePlaybackWithOnDone)
         }
     }
 }
-
-// Collects the log lines of one category while it lives (from any thread).
-class LogCapture {
-public:
-    explicit LogCapture(const char* Category) : category_(Category)
-    {
-        current_ = this;
-        previous_ = qInstallMessageHandler(&Handle);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(previous_);
-        current_ = nullptr;
-    }
-    QStringList Lines() const
-    {
-        std::lock_guard lock(lock_);
-        return lines_;
-    }
-
-private:
-    static void Handle(QtMsgType, const QMessageLogContext& Context, const QString& Text)
-    {
-        LogCapture* self = current_;
-        if (!self || !Context.category || self->category_ != Context.category)
-            return;
-        std::lock_guard lock(self->lock_);
-        self->lines_ << Text;
-    }
-    static inline LogCapture* current_ = nullptr;
-    QByteArray category_;
-    QtMessageHandler previous_ = nullptr;
-    mutable std::mutex lock_;
-    QStringList lines_;
-};
 
 // A real ALSA call that fails (the PCM name is unknown) reaches the error
 // message with its name and ALSA's text; on the default entry it is the

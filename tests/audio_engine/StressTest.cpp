@@ -1,6 +1,7 @@
 // Thousands of random Run/Stop/Pause/Resume/Input calls on two outputs from
 // the UI thread while playbacks end by themselves.
 #include "EngineTestSupport.h"
+#include "Watchdog.h"
 
 #include "audio/engine/AuException.h"
 #include "audio/engine/Synchronize.h"
@@ -48,37 +49,6 @@ struct Lane {
     }
 };
 
-// Aborts the process when the storm does not end: a deadlock must fail the
-// test, not hang the suite.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds Limit)
-        : thread_([this, Limit] {
-              std::unique_lock lock(m_);
-              if (!cv_.wait_for(lock, Limit, [this] { return done_; })) {
-                  std::fprintf(stderr, "stress test: no progress for %lld s, deadlock\n", (long long)Limit.count());
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(m_);
-            done_ = true;
-        }
-        cv_.notify_all();
-        thread_.join();
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool done_ = false;
-    std::thread thread_;
-};
-
 } // namespace
 
 TEST(Stress, RandomControlOfTwoOutputsNeverDeadlocksOrRepeatsOnDone)
@@ -117,7 +87,7 @@ TEST(Stress, RandomControlOfTwoOutputsNeverDeadlocksOrRepeatsOnDone)
     }
 
     {
-        Watchdog watchdog(300s);
+        Watchdog watchdog("stress test", 300s);
         for (int op = 0; op < operations; ++op) {
             Lane& lane = lanes[rng() % 2];
             TAuOutput& out = *lane.out;
@@ -200,7 +170,7 @@ TEST(Stress, UiThreadReadsWhilePlaybacksStartAndEnd)
     TSignalIn silent(2, 16, 44100, 4410);
     silent.Unplayable = true;
 
-    Watchdog watchdog(120s);
+    Watchdog watchdog("stress test", 120s);
     for (int i = 0; i < 120; ++i) {
         TAuOutput& out = i % 4 < 2 ? static_cast<TAuOutput&>(music) : radio;
         TSignalIn& in = i % 2 ? silent : tone;

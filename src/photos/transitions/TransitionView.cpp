@@ -763,16 +763,15 @@ void TCustomTransitionView::PaintBackground(QPainter& canvas, const QRect& r)
     }
 }
 
+TCustomTransitionView::ShownFrame TCustomTransitionView::Shown() const
+{
+    std::lock_guard guard(mutex_);
+    return {screen_, picRect_, imageRect_};
+}
+
 void TCustomTransitionView::PaintImage(QPainter& canvas)
 {
-    QImage screen;
-    QRect picRect, imageRect;
-    {
-        std::lock_guard guard(mutex_);
-        screen = screen_;
-        picRect = picRect_;
-        imageRect = imageRect_;
-    }
+    const auto [screen, picRect, imageRect] = Shown();
     if (screen.isNull()) {
         PaintBackground(canvas, rect());
         return;
@@ -793,14 +792,7 @@ void TCustomTransitionView::PaintImage(QPainter& canvas)
 
 void TCustomTransitionView::paintEvent(QPaintEvent* event)
 {
-    QImage screen;
-    QRect picRect, imageRect;
-    {
-        std::lock_guard guard(mutex_);
-        screen = screen_;
-        picRect = picRect_;
-        imageRect = imageRect_;
-    }
+    const auto [screen, picRect, imageRect] = Shown();
     QPainter p(this);
     if (!screen.isNull() && picRect.contains(event->rect()))
         p.drawImage(picRect, screen, imageRect);

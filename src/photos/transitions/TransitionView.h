@@ -133,6 +133,13 @@ protected:
     virtual void DoStop();
 
     void paintEvent(QPaintEvent* event) override;
+    // The frame on screen and where it goes, read under the lock (UI thread).
+    struct ShownFrame {
+        QImage screen;
+        QRect picRect;
+        QRect imageRect;
+    };
+    ShownFrame Shown() const;
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
