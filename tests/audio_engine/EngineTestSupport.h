@@ -28,6 +28,13 @@ void UseCapture(Output& Out, std::shared_ptr<audio::device::CaptureLog> Log)
     };
 }
 
+// Every device the output opens is a null device that keeps nothing.
+template <class Output>
+void UseNullDevice(Output& Out)
+{
+    UseCapture(Out, nullptr);
+}
+
 // Counts an output's events and where they ran.
 struct EventCounter {
     int Done = 0;

@@ -61,12 +61,8 @@ TEST(Stress, RandomControlOfTwoOutputsNeverDeadlocksOrRepeatsOnDone)
     Lane lanes[2];
     TDXAudioOut music;
     TDSAudioOut radio;
-    auto nullOpener = [](const device::DeviceEntry&, int, std::unique_ptr<device::SoundDevice>& d) {
-        d = std::make_unique<device::NullDevice>();
-        return device::DS_OK;
-    };
-    music.DeviceOpener = nullOpener;
-    radio.DeviceOpener = nullOpener;
+    UseNullDevice(music);
+    UseNullDevice(radio);
     music.Latency = 30;
     radio.SetLatency(30);
 
@@ -158,12 +154,8 @@ TEST(Stress, UiThreadReadsWhilePlaybacksStartAndEnd)
 {
     TDXAudioOut music;
     TDSAudioOut radio;
-    auto nullOpener = [](const device::DeviceEntry&, int, std::unique_ptr<device::SoundDevice>& d) {
-        d = std::make_unique<device::NullDevice>();
-        return device::DS_OK;
-    };
-    music.DeviceOpener = nullOpener;
-    radio.DeviceOpener = nullOpener;
+    UseNullDevice(music);
+    UseNullDevice(radio);
     music.Latency = 30;
     radio.SetLatency(30);
     TSignalIn tone(2, 16, 44100, 441 * 3);
