@@ -13,7 +13,6 @@
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
 #include "toolkit/Colors.h"
-#include "toolkit/ErrorNotice.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/ImageBox.h"
 #include "ScreenshotSupport.h"
@@ -80,11 +79,6 @@ int main(int argc, char** argv)
     feeds::TFeedHosts& hosts = feeds::FeedHosts();
     hosts.WeatherService = feeds::TWeatherService::OpenMeteo;
     hosts.Geocoding = hosts.Forecast = hosts.MakerSite = services.Url();
-
-    // A notice would wait for a click; say it here instead.
-    toolkit::SetErrorNoticeHandler([](QWidget*, const QString& text) {
-        std::fprintf(stderr, "info_screenshots: the screen reported: %s\n", qPrintable(text));
-    });
 
     TfrmInformation screen;
     frmInformation = &screen;
