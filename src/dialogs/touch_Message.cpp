@@ -25,6 +25,8 @@ TfrmTouchMsg::TfrmTouchMsg(QWidget* parent) : Form(parent)
     sLabelFXMsg = dialogs::MakeMessageLabel(this);
     sLabelFXReason = dialogs::MakeMessageLabel(this);
     sLabelFXReason->SetBold(false);
+    // Each of its lines centred under the message.
+    sLabelFXReason->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
     sLabelFXReason->hide();
     shp = new toolkit::TShape(toolkit::TShape::Kind::RoundRect, this);
     shp->resize(dialogs::MessageButtonSize);
