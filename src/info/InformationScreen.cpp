@@ -325,6 +325,8 @@ void TfrmInformation::ShowWeatherLabels(bool shown)
 
 void TfrmInformation::ShowWeatherFailure(const QString& reason, const QString& server)
 {
+    // The city asked for, not one an earlier opening showed.
+    lbCityname->SetCaption(InfoParams.CityLabel.isEmpty() ? QString() : InfoParams.CityLabel + QString::fromUtf8(" 날씨"));
     lbWeatherFailure->SetCaption(QString::fromUtf8("날씨 정보를 가져오지 못했습니다"));
     lbWeatherFailureReason->SetCaption(ReasonLines(reason, server));
     ShowWeatherLabels(false);

@@ -365,9 +365,11 @@ TEST_F(InformationScreenTest, AFailingWeatherServiceSaysSoInTheScreenAndTheRestL
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.breakIt();
+        InfoParams.CityLabel = U("부산");
         const int tz = Count("/feed/tz.ashx"), news = Count("/news"), ad = Count("/adline/adline.txt");
         Open();
         EXPECT_EQ(WeatherFailure(), U("날씨 정보를 가져오지 못했습니다|") + U(c.reason) + U("\r127.0.0.1"));
+        EXPECT_EQ(screen_.lbCityname->Caption(), U("부산 날씨")) << "the city asked for, not the one shown before";
         // The other services are asked all the same.
         EXPECT_EQ(Count("/feed/tz.ashx"), tz + 1);
         EXPECT_EQ(screen_.lbLocalTime->Caption(), U("9 : 5 AM"));
