@@ -1,7 +1,6 @@
 #include "net/FetchUrlText.h"
 
 #include "net/HttpClient.h"
-#include "text/CodePage.h"
 #include "text/TextHelpers.h"
 
 namespace net {
@@ -20,10 +19,7 @@ QString ResponseText(const HttpResponse& response)
     const qsizetype zero = body.indexOf('\0');
     if (zero >= 0)
         body.truncate(zero);
-    const QString charset = response.Charset.toLower();
-    if (charset == QLatin1String("utf-8") || charset == QLatin1String("utf8"))
-        return text::FromUtf8(body.constData(), body.size());
-    return text::DecodeBody(body, response.MediaType);
+    return text::DecodeBody(body, response.MediaType, response.Charset);
 }
 
 } // namespace net
