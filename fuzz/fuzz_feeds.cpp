@@ -44,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QStringList lines;
     const bool any = feeds::ParseNewsFeed(text, QStringLiteral("http://feed"), lines);
     Check(any == !lines.isEmpty());
-    Check(lines.size() <= text.count(QStringLiteral("</item>")));
+    // Every line is an item or entry element the text spells out.
+    Check(lines.size() <= text.count(QStringLiteral("item")) + text.count(QStringLiteral("entry")));
+    for (const QString& title : feeds::Headlines(lines))
+        Check(title.size() >= feeds::MinHeadlineChars && title.size() <= feeds::MaxHeadlineChars);
     for (const QString& line : lines)
         Check(line.startsWith(QStringLiteral("<maintitle>")) && line.endsWith(QStringLiteral("</description>")));
 

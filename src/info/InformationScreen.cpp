@@ -426,15 +426,8 @@ void TfrmInformation::ShowNews(const QString& url)
     lbNewsName->SetCaption(Shown(text::Trim(text::TagValue(lines.first(), QStringLiteral("maintitle"))), MaxNameChars));
     newsTarget_ = url;
     QString news;
-    int shown = 0;
-    for (const QString& line : lines) {
-        const QString title = text::TagValue(line, QStringLiteral("title"));
-        if (title.size() < 10 || title.size() >= 30)
-            continue;
+    for (const QString& title : feeds::Headlines(lines))
         news += title + QLatin1Char('\r');
-        if (++shown == 7)
-            break;
-    }
     lbNews->SetCaption(news);
 }
 
