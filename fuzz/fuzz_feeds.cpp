@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     feeds::TWeekdayConditions conditions;
     for (const QDate day : { QDate(2011, 10, 28), QDate(2011, 10, 29) }) {
         const feeds::TWeatherView view = feeds::ReadWeather(text, QStringLiteral("서울"), day, conditions);
-        Check(view.TodayRow >= 1 && view.TodayRow <= 15);
+        Check(view.TodayRow >= 0 && view.TodayRow <= 15);
+        // No picture exactly when there is no condition to show.
+        if (view.HasCurrent)
+            Check((view.TodayRow == 0) == view.Today.isEmpty());
         Check(view.Temperature.size() <= 8 + feeds::MaxShownValue);
         Check(view.Humidity.size() <= 8 + feeds::MaxShownValue);
         for (const QString& c : conditions)

@@ -852,36 +852,78 @@ TEST_F(OpenMeteoScreenTest, FailuresBeforeAnyGoodAnswerAreShownInTheScreen)
     EXPECT_EQ(notices_.Count(), 0);
 }
 
-TEST_F(OpenMeteoScreenTest, AFailureAfterASuccessKeepsTheLastGoodWeather)
+TEST_F(OpenMeteoScreenTest, AFailureAfterASuccessShowsTheLastGoodWeatherWithItsAge)
 {
     Open();
     ExpectSeoulWeather();
+    EXPECT_FALSE(screen_.lbWeatherAge->isVisible());
     const int searches = Count("/v1/search");
     screen_.IdHTTP1.SetConnectTimeout(600);
     screen_.IdHTTP1.SetTotalTimeout(600);
-    for (const auto& [body, status] : { std::pair { QByteArray("{\"current\":"), 200 },
-                                        { QByteArray("Internal Server Error"), 500 }, { QByteArray(), -1 } }) {
-        SCOPED_TRACE(body.constData());
-        if (status < 0)
+    struct Case {
+        QByteArray body;
+        int status; // -1: no answer
+        QTime now;  // the good answer came at 0:05
+        const char* age;
+    };
+    const Case cases[] = {
+        { "{\"current\":", 200, QTime(0, 5, 30), "방금 전 정보" },
+        { "Internal Server Error", 500, QTime(0, 50), "45분 전 정보" },
+        { QByteArray(), -1, QTime(3, 10), "3시간 전 정보" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.age);
+        if (c.status < 0)
             Hold("/v1/forecast");
         else
-            SetAnswer("/v1/forecast", body, status, "application/json");
+            SetAnswer("/v1/forecast", c.body, c.status, "application/json");
+        screen_.Now = [&c] { return QDateTime(QDate(2011, 10, 28), c.now, Qt::UTC); };
         screen_.lbWeatherToday->SetCaption(QString());
         const int forecasts = Count("/v1/forecast");
         Open();
         EXPECT_EQ(WeatherFailure(), QString());
         EXPECT_EQ(Count("/v1/forecast"), forecasts + 1);
         ExpectSeoulWeather();
-        EXPECT_EQ(screen_.lbLocalTime->Caption(), U("9 : 5 AM"));
+        EXPECT_TRUE(screen_.lbWeatherAge->isVisible());
+        EXPECT_EQ(screen_.lbWeatherAge->Caption(), U(c.age));
     }
-    // The place is located once per run; the reload asks nothing for the time.
+    // The place is located once per run. The reload asks for the weather
+    // again, as what is shown is old; twelve and a half hours on, the
+    // remembered answer is too old to show.
     EXPECT_EQ(Count("/v1/search"), searches);
     screen_.Now = [] { return QDateTime(QDate(2011, 10, 28), QTime(12, 40), Qt::UTC); };
     const int forecasts = Count("/v1/forecast");
     screen_.TimerReloadTimer();
+    EXPECT_EQ(Count("/v1/forecast"), forecasts + 1);
+    EXPECT_EQ(WeatherFailure(), U("날씨 정보를 가져오지 못했습니다|응답이 없습니다\r127.0.0.1"));
+    EXPECT_FALSE(screen_.lbWeatherAge->isVisible());
     EXPECT_EQ(screen_.lbLocalTime->Caption(), U("9 : 40 PM"));
-    EXPECT_EQ(Count("/v1/forecast"), forecasts);
     EXPECT_EQ(Count("/v1/search"), searches);
+
+    // A good answer again is shown as current.
+    ServeSeoul();
+    screen_.TimerReloadTimer();
+    EXPECT_EQ(WeatherFailure(), QString());
+    ExpectSeoulWeather();
+    EXPECT_FALSE(screen_.lbWeatherAge->isVisible());
+}
+
+TEST_F(OpenMeteoScreenTest, ThunderstormAndADayWithoutData)
+{
+    // Today a code without a condition (no data for the day), tomorrow a thunderstorm.
+    SetAnswer("/v1/forecast", testfeeds::ForecastJson(21, 90, 95, QDate(2011, 10, 28), { 4, 95 }), 200, "application/json");
+    Open();
+    EXPECT_EQ(screen_.lbWeatherToday->Caption(), QString());
+    EXPECT_EQ(screen_.WeatherRow(), 0);
+    EXPECT_TRUE(screen_.imgWeatherToday->IsEmpty());
+    EXPECT_EQ(screen_.lbWeatherTomorrow->Caption(), U("내일은 뇌우"));
+
+    SetAnswer("/v1/forecast", testfeeds::ForecastJson(21, 90, 95, QDate(2011, 10, 28), { 96, 4 }), 200, "application/json");
+    Open();
+    EXPECT_EQ(screen_.lbWeatherToday->Caption(), U("오늘은 뇌우"));
+    EXPECT_EQ(screen_.WeatherRow(), 12);
+    EXPECT_FALSE(screen_.imgWeatherToday->IsEmpty());
+    EXPECT_EQ(screen_.lbWeatherTomorrow->Caption(), QString());
 }
 
 TEST(InformationLayout, DatesAndPanel)
