@@ -367,6 +367,9 @@ bool TfrmInformation::ShowWeather(const QString& city)
     // the reload asks the service again.
     const bool remembered = answer.AgeSeconds >= 0;
     lbWeatherAge->SetCaption(remembered ? feeds::AgeText(answer.AgeSeconds) : QString());
+    // Centred under the picture it speaks of.
+    const QRect picture = imgWeatherToday->geometry();
+    lbWeatherAge->move(picture.left() + (picture.width() - lbWeatherAge->width()) / 2, lbWeatherAge->y());
     lbWeatherAge->setVisible(remembered);
     if (remembered)
         qCWarning(lcInfo) << "weather not had, the answer of" << answer.AgeSeconds << "seconds ago shown:" << answer.Error;
