@@ -2,6 +2,7 @@
 
 #include "net/FetchUrlText.h"
 #include "net/HttpClient.h"
+#include "text/ShownText.h"
 #include "text/TextHelpers.h"
 
 
@@ -28,7 +29,8 @@ bool ParseNewsFeed(const QString& text, const QString& url, QStringList& list)
     list.clear();
     if (!text.contains(QStringLiteral("<?xml"), Qt::CaseInsensitive))
         return false;
-    QString feedName = text::TagValue(text, QStringLiteral("title"));
+    // Titles from outside are shown as text: no control may reorder them.
+    QString feedName = text::ShownText(text::TagValue(text, QStringLiteral("title")));
     if (text::Trim(feedName).isEmpty())
         feedName = url;
 
@@ -50,12 +52,12 @@ bool ParseNewsFeed(const QString& text, const QString& url, QStringList& list)
         if (open < close) {
             const QString item = text.mid(open + itemOpen.size(), close - open - itemOpen.size());
             const QString date = text::TagValue(item, QStringLiteral("pubDate"));
-            const QString title = UnwrapCData(text::TagValue(item, QStringLiteral("title")));
+            const QString title = text::ShownText(UnwrapCData(text::TagValue(item, QStringLiteral("title"))));
             const QString link = UnwrapCData(item.contains(QStringLiteral("<link>"))
                                                  ? text::TagValue(item, QStringLiteral("link"))
                                                  : text::TagValue(item, QStringLiteral("guid")));
             const QString description = item.contains(QStringLiteral("<description>"))
-                ? UnwrapCData(text::TagValue(item, QStringLiteral("description")))
+                ? text::ShownText(UnwrapCData(text::TagValue(item, QStringLiteral("description"))))
                 : QString();
             if (!text::Trim(title).isEmpty())
                 list.append(NewsLine(feedName, title, date, link, description));

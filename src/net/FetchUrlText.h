@@ -12,7 +12,7 @@ struct HttpResponse;
 QString FetchUrlText(const QString& url);
 
 // The text of an answer by the rule of FetchUrlText: empty for an error
-// status, the body up to its first zero byte, UTF-8 when the declared
+// status, the body without any zero bytes in it, UTF-8 when the declared
 // charset says so, DecodeBody otherwise.
 QString ResponseText(const HttpResponse& response);
 

@@ -193,6 +193,21 @@ TEST_F(NewsFeedServerTest, InvalidCodePageBytesDoNotStopTheFeed)
     EXPECT_EQ(Split(list[1]).title, U("fine title here"));
 }
 
+// A stray zero byte in a body is dropped, not the end of the feed; titles
+// from outside are shown as text, with no control to reorder them.
+TEST_F(NewsFeedServerTest, ZeroBytesAndDirectionControlsDoNotChangeTheFeed)
+{
+    QByteArray rss = Rss(U("\u202E") + U("뉴스"), Item(U("first")) + Item(U("rtl \u202Egnp.4pm evil.mp4"))).toUtf8();
+    rss.insert(rss.indexOf("<item>"), QByteArray(1, '\0'));
+    server_.Serve("/zero", 200, "text/xml", rss);
+    QStringList list;
+    ASSERT_TRUE(ReadNewsFeed(server_.Url(U("/zero")), list));
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(Split(list[0]).title, U("first"));
+    EXPECT_EQ(Split(list[1]).title, U("rtl gnp.4pm evil.mp4"));
+    EXPECT_EQ(Split(list[0]).maintitle, U("뉴스"));
+}
+
 TEST_F(NewsFeedServerTest, FailedDownloadsLeaveTheListAlone)
 {
     const QByteArray rss = Rss(U("N"), Item(U("title"))).toUtf8();

@@ -1,4 +1,5 @@
 #include "../dialogs/ModalScript.h"
+#include "HostileFiles.h"
 #include "PhotoFixtures.h"
 #include "dialogs/touch_PlayPauseStop.h"
 #include "photos/PhotoList.h"
@@ -512,4 +513,27 @@ TEST_F(ViewerTest, AKeyDuringATransitionLeavesTheNewestPhotoAsBackground)
         EXPECT_TRUE(Near(background.pixelColor(background.width() / 2, background.height() / 2), ColourOf(2)));
         EXPECT_TRUE(Near(Shown(), ColourOf(2)));
     } });
+}
+
+// A FIFO named like a photo is no photo: the show never opens it (it would
+// wait for a writer for ever) and goes round the real photos.
+TEST_F(ViewerTest, AFifoNamedLikeAPhotoIsPassedOverUnopened)
+{
+    AddPhoto("a.jpg", Qt::red);
+    AddPhoto("b.jpg", Qt::green);
+    testsupport::FifoWitness fifo(dir_.path() + "/c.jpg");
+    ASSERT_TRUE(fifo.Made());
+    // Should the viewer wait on it, a writer comes after a while, and the
+    // test fails instead of hanging.
+    testsupport::FifoReleaser releaser(fifo, std::chrono::seconds(3));
+    QElapsedTimer took;
+    took.start();
+    std::vector<std::function<void()>> steps { [&] { EXPECT_EQ(PhotoList.size(), 2u); } };
+    for (int i = 0; i < 5; ++i)
+        steps.push_back([&] { viewer_.PressKey(vk::Right); });
+    steps.push_back([&] { EXPECT_TRUE(Near(Shown(), ColourOf(PhotoIndex))); });
+    Run(steps);
+    EXPECT_LT(took.elapsed(), 3000);
+    EXPECT_TRUE(notices_.isEmpty()) << notices_.join(" | ").toStdString();
+    EXPECT_FALSE(fifo.Touched());
 }
