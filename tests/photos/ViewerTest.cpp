@@ -534,6 +534,7 @@ TEST_F(ViewerTest, AFifoNamedLikeAPhotoIsPassedOverUnopened)
     steps.push_back([&] { EXPECT_TRUE(Near(Shown(), ColourOf(PhotoIndex))); });
     Run(steps);
     EXPECT_LT(took.elapsed(), 3000);
-    EXPECT_TRUE(notices_.isEmpty()) << notices_.join(" | ").toStdString();
+    EXPECT_EQ(notices_.Count(), 0) << notices_.Messages().join(" | ").toStdString();
+    EXPECT_FALSE(viewer_.lbSkipped->isVisible());
     EXPECT_FALSE(fifo.Touched());
 }
