@@ -378,6 +378,9 @@ TEST_F(ViewerTest, AFirstPhotoThatFailsGivesWayToTheNextAndNoneLeavesTheEmptyScr
     const QString empty = dir_.path() + "/empty.png";
     fixtures::WriteFile(broken, "not a photo");
     fixtures::WriteFile(empty, "");
+    // A name that would read backwards on the screen is noticed as text.
+    const QString disguised = dir_.path() + QString::fromUtf8("/evil\u202Egpj.mp4");
+    fixtures::WriteFile(disguised, "not a photo either");
     const QString good = AddPhoto("good.jpg", Qt::blue);
     struct Case {
         const char* name;
@@ -390,6 +393,7 @@ TEST_F(ViewerTest, AFirstPhotoThatFailsGivesWayToTheNextAndNoneLeavesTheEmptyScr
         { "two broken, then good", { broken, empty, good }, 2, "empty.png" },
         { "all broken", { broken, empty }, -1, "empty.png" },
         { "a single broken file", { broken }, -1, "broken.jpg" },
+        { "a name with a direction override", { disguised, good }, 1, "evilgpj.mp4" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
