@@ -1,5 +1,6 @@
 // The radio channel list on arbitrary bytes (any encoding, any line ends):
-// every line gives one row whose name and URL are text of that line.
+// every line gives one row whose name and URL are text of that line, the
+// name without anything that would reorder or hide what is shown.
 #include "dialogs/FolderListing.h"
 
 #include <cstdint>
@@ -26,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(row.Kind == dialogs::RowKind::Channel);
         for (const QChar c : { QChar('\n'), QChar('\r') })
             Check(!row.Text.contains(c) && !row.Column2.contains(c));
+        for (const QChar c : row.Text)
+            Check(c.category() != QChar::Other_Format || c.unicode() == 0x200C || c.unicode() == 0x200D);
     }
     dialogs::SortRows(rows);
     return 0;

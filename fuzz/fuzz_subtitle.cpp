@@ -1,6 +1,6 @@
 // The subtitle check the video player runs on the .smi file beside a video,
-// on arbitrary bytes. Qt's own UTF-8 decoder is the oracle for the
-// character-set guess.
+// and the text it hands the player, on arbitrary bytes. Qt's own UTF-8
+// decoder is the oracle for the character-set guess.
 #include "video/SubtitleFile.h"
 
 #include <QByteArray>
@@ -45,6 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const QByteArray lower = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)).toLower();
             Check(lower.contains("<sami"));
         }
+    }
+    // What the player gets: SAMI only, valid UTF-8 without zero bytes, and
+    // no more cues than the limit.
+    const auto subtitle = video::SubtitleForPlayer(reinterpret_cast<const char*>(data), size);
+    Check(subtitle.has_value() == info.IsSami);
+    if (subtitle) {
+        Check(!subtitle->Utf8.contains('\0'));
+        QStringDecoder strict(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        (void)strict.decode(subtitle->Utf8);
+        Check(!strict.hasError());
+        Check(subtitle->Cues <= video::MaxSubtitleCues);
+        Check(!subtitle->Cut || subtitle->Cues == video::MaxSubtitleCues);
+        Check(std::size_t(subtitle->Utf8.toLower().count("<sync")) >= subtitle->Cues);
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "LocalInfoServices.h"
 
 #include "app/Startup.h"
+#include "base/UserFile.h"
 #include "config/Config.h"
 #include "dialogs/touch_FolderFiles.h"
 #include "feeds/FeedHosts.h"
@@ -33,6 +34,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -169,9 +171,16 @@ int main(int argc, char** argv)
         // The demo's radio station, served here for as long as the tour runs.
         station = std::make_unique<StationServer>();
         QDir().mkpath(UserFolder);
-        QFile list(UserFolder + QStringLiteral("/radio.lst"));
-        if (list.open(QIODevice::WriteOnly))
+        // Opened as the program opens the user's files: whatever stands
+        // there already and is not a plain file is left alone.
+        base::FileRefusal why = base::FileRefusal::None;
+        base::OpenedFile opened = base::OpenUserFile(UserFolder + QStringLiteral("/radio.lst"), why,
+                                                     O_WRONLY | O_CREAT | O_TRUNC);
+        QFile list;
+        if (opened.IsOpen() && list.open(opened.Release(), QIODevice::WriteOnly, QFile::AutoCloseHandle))
             list.write(QString::fromUtf8("<channel>나리온 재즈 FM</channel><url>%1</url>\r\n").arg(station->Url("/live")).toUtf8());
+        else
+            std::fprintf(stderr, "the demo's channel list cannot be written: %s\n", qPrintable(base::RefusalText(why, errno)));
         list.close();
         // And the weather and news, answered here too.
         services = std::make_unique<local_info::Services>();

@@ -1,7 +1,5 @@
 #include "base/Stream.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -46,32 +44,17 @@ int FlagsFor(FileStream::Mode mode)
 
 } // namespace
 
-int FileStream::OpenFile(const QString& path, int flags, bool& folder)
+int FileStream::OpenFile(const QString& path, int flags, FileRefusal& why)
 {
-    folder = false;
-    const QByteArray native = QFile::encodeName(path);
-    int fd;
-    do {
-        fd = ::open(native.constData(), flags | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        folder = true;
-        errno = EISDIR;
-        return -1;
-    }
-    return fd;
+    return OpenUserFile(path, why, flags).Release();
 }
 
 FileStream::FileStream(const QString& path, Mode mode)
 {
-    bool folder = false;
-    fd_ = OpenFile(path, FlagsFor(mode), folder);
+    FileRefusal why = FileRefusal::None;
+    fd_ = OpenFile(path, FlagsFor(mode), why);
     if (fd_ < 0)
-        throw StreamError("cannot open " + path.toStdString() + ": " + (folder ? "is a folder" : std::strerror(errno)));
+        throw StreamError("cannot open " + path.toStdString() + ": " + RefusalText(why, errno).toStdString());
 }
 
 FileStream::~FileStream()

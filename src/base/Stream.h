@@ -1,4 +1,6 @@
 #pragma once
+#include "base/UserFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -52,11 +54,10 @@ public:
 protected:
     // Takes over fd, an open file, for a stream with its own way of opening.
     explicit FileStream(int fd) : fd_(fd) {}
-    // Opens path with the open(2) flags, close-on-exec, a new file with mode
-    // 0644, retrying when interrupted. A folder opens, but no stream reads
-    // it: it is closed again and refused with errno EISDIR and folder set.
-    // Returns the descriptor, or -1 with errno telling why.
-    static int OpenFile(const QString& path, int flags, bool& folder);
+    // Opens path with the open(2) flags as every file from the user is
+    // opened (OpenUserFile), a new file with mode 0644. Returns the
+    // descriptor, or -1 with why (and errno) telling why not.
+    static int OpenFile(const QString& path, int flags, FileRefusal& why);
 
 private:
     int fd_ = -1;

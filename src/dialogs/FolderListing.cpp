@@ -1,11 +1,12 @@
 #include "dialogs/FolderListing.h"
 
+#include "base/FileNames.h"
 #include "platform/FolderEntries.h"
 #include "text/CodePage.h"
 #include "text/Collation.h"
+#include "text/ShownText.h"
 #include "text/TextHelpers.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -46,7 +47,7 @@ bool PassesFileFilter(std::string_view fileName, int fileFilter)
 bool ReadFolderRows(const QByteArray& folder, const ListingOptions& options, std::vector<FolderRow>& rows)
 {
     rows.clear();
-    const QString shown = QFile::decodeName(folder);
+    const QString shown = base::NameFromNative(folder);
     if (options.ShowFolders && options.BackEntry)
         rows.push_back({ RowKind::Back, BackEntryText(), shown, {} });
     const bool ok = ForEachFolderEntry(folder, [&](std::string_view name, EntryType type) {
@@ -57,12 +58,12 @@ bool ReadFolderRows(const QByteArray& folder, const ListingOptions& options, std
             : options.ListFiles && PassesFileFilter(name, options.FileFilter);
         if (!wanted)
             return;
-        // File names here are UTF-8, as Qt takes them.
-        QString decoded = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        const QString text = text::ShownText(base::NameFromNative(name));
+        QByteArray native(name.data(), qsizetype(name.size()));
         if (type == EntryType::Folder)
-            rows.push_back({ RowKind::Folder, BracketedText(decoded), shown, QByteArray(name.data(), qsizetype(name.size())) });
+            rows.push_back({ RowKind::Folder, BracketedText(text), shown, std::move(native) });
         else
-            rows.push_back({ RowKind::File, std::move(decoded), shown, {} });
+            rows.push_back({ RowKind::File, text, shown, std::move(native) });
     });
     if (!ok)
         rows.clear();
@@ -153,7 +154,7 @@ std::vector<FolderRow> ParseChannelList(const QByteArray& bytes)
         while (end < n && decoded[end] != QLatin1Char('\r') && decoded[end] != QLatin1Char('\n'))
             ++end;
         const QString line = decoded.mid(start, end - start);
-        rows.push_back({ RowKind::Channel, text::TagValue(line, QStringLiteral("channel")),
+        rows.push_back({ RowKind::Channel, text::ShownText(text::TagValue(line, QStringLiteral("channel"))),
                          text::TagValue(line, QStringLiteral("url")), {} });
         if (end < n && decoded[end] == QLatin1Char('\r') && end + 1 < n && decoded[end + 1] == QLatin1Char('\n'))
             ++end;

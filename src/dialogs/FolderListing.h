@@ -15,11 +15,10 @@ enum class RowKind { Back, Drive, Folder, File, Channel };
 
 struct FolderRow {
     RowKind Kind = RowKind::File;
-    QString Text;    // what the row shows
+    QString Text;    // what the row shows (text::ShownText)
     QString Column2; // folder with trailing separator; mount point; channel URL
-    // A folder's or volume's name as the file system holds it: names that
-    // are not valid UTF-8 show with replacement characters but can still be
-    // entered. Files go no further than their path text.
+    // A file's, folder's or volume's name as the file system holds it: a
+    // name that is not valid UTF-8 shows repaired but still opens.
     QByteArray NativeName;
 };
 
@@ -52,8 +51,9 @@ bool ReadFolderRows(const QByteArray& folder, const ListingOptions& options, std
 void SortRows(std::vector<FolderRow>& rows);
 
 // The rows of a channel list file: one per line, its text the line's
-// "channel" tag and its second column the "url" tag (empty when missing).
-// The file is UTF-8 when it is valid UTF-8, code page 949 otherwise.
+// "channel" tag (as text::ShownText shows it) and its second column the
+// "url" tag (empty when missing). The file is UTF-8 when it is valid
+// UTF-8, code page 949 otherwise.
 std::vector<FolderRow> ParseChannelList(const QByteArray& bytes);
 
 // The parent of a native folder path, with its trailing '/'; "/" is its own parent.

@@ -1,5 +1,7 @@
 #include "dialogs/touch_FolderFiles.h"
 
+#include "base/FileNames.h"
+#include "base/UserFile.h"
 #include "dialogs/DialogStyle.h"
 #include "dialogs/FolderFilesLayout.h"
 #include "dialogs/FolderListView.h"
@@ -8,15 +10,18 @@
 #include "platform/Monitors.h"
 #include "platform/VirtualKeys.h"
 #include "settings/Settings.h"
+#include "text/ShownText.h"
 #include "toolkit/Colors.h"
 #include "toolkit/Fonts.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QListView>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QWindow>
+
+#include <cerrno>
 
 using dialogs::FolderRow;
 using dialogs::RowKind;
@@ -28,6 +33,8 @@ TfrmTouchFolderFiles* frmTouchFolderFiles = nullptr;
 QStringList (*TfrmTouchFolderFiles::Volumes)() = MountedVolumes;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDialogs, "kivora.dialogs", QtWarningMsg)
 
 constexpr int kTitlePixels = 34;
 constexpr int kHintPixels = 28;
@@ -97,7 +104,8 @@ TfrmTouchFolderFiles::TfrmTouchFolderFiles(QWidget* parent) : Form(parent)
     lbMove = MakeLabel(this, "이동", Qt::white, kHintPixels);
     lbESC = MakeLabel(this, "ESC", kKeyNameColor, kHintPixels);
     lbESCDescript = MakeLabel(this, "취소", Qt::white, kHintPixels);
-    lbEmpty = MakeLabel(this, "내용이 없습니다", Qt::white, 40);
+    lbEmpty = MakeLabel(this, "", Qt::white, 40);
+    lbEmpty->SetCaption(EmptyText());
     // It stands in the middle, where the main screen's logo shows through a
     // see-through browser: a dark halo keeps it legible there.
     lbEmpty->SetShadowColor(QColor(0, 0, 0, 230));
@@ -137,12 +145,7 @@ void TfrmTouchFolderFiles::FormActivate()
     switch (FolderFiles.BrowseMode) {
     case 1:
     case 2: ListFolder(FolderFiles.StartFolder); break;
-    case 3:
-        if (QFileInfo::exists(FolderFiles.ListFile))
-            LoadChannelList();
-        else
-            SetRows({});
-        break;
+    case 3: LoadChannelList(); break;
     default: break;
     }
 
@@ -232,14 +235,14 @@ bool TfrmTouchFolderFiles::IsVolumeRoot(const QByteArray& folder) const
         return true;
     const QStringList volumes = Volumes();
     return std::any_of(volumes.begin(), volumes.end(),
-                       [&](const QString& v) { return WithoutSlash(QFile::encodeName(v)) == bare; });
+                       [&](const QString& v) { return WithoutSlash(base::NativeName(v)) == bare; });
 }
 
-void TfrmTouchFolderFiles::ListFolder(const QString& folder) { ListFolderNative(QFile::encodeName(folder)); }
+void TfrmTouchFolderFiles::ListFolder(const QString& folder) { ListFolderNative(base::NativeName(folder)); }
 
 void TfrmTouchFolderFiles::ListFolderNative(const QByteArray& nativeFolder)
 {
-    if (nativeFolder.isEmpty() || !DriveReady(QFile::decodeName(nativeFolder)))
+    if (nativeFolder.isEmpty() || !DriveReady(base::NameFromNative(nativeFolder)))
         return;
     const QByteArray folder = WithSlash(nativeFolder);
     FolderFilesIndex = 0;
@@ -253,11 +256,12 @@ void TfrmTouchFolderFiles::ListFolderNative(const QByteArray& nativeFolder)
     dialogs::ReadFolderRows(folder, options, rows);
     dialogs::SortRows(rows);
     folder_ = folder;
+    SetEmptyText(EmptyText());
 
     if (FolderFiles.AskBackground == 1 && !FolderFiles.CurrentFile.isEmpty()) {
-        const QString current = QFileInfo(FolderFiles.CurrentFile).fileName();
+        const QByteArray current = base::NativeName(QFileInfo(FolderFiles.CurrentFile).fileName());
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].Kind == RowKind::File && rows[i].Text == current)
+            if (rows[i].Kind == RowKind::File && rows[i].NativeName == current)
                 FolderFilesIndex = int(i);
         }
     }
@@ -269,20 +273,41 @@ void TfrmTouchFolderFiles::ListDrives()
 {
     std::vector<FolderRow> rows;
     for (const QString& volume : Volumes())
-        rows.push_back({ RowKind::Drive, dialogs::BracketedText(volume), volume, QFile::encodeName(volume) });
+        rows.push_back({ RowKind::Drive, dialogs::BracketedText(text::ShownText(volume)), volume, base::NativeName(volume) });
     dialogs::SortRows(rows);
     folder_.clear();
+    SetEmptyText(EmptyText());
     SetRows(std::move(rows));
 }
 
 void TfrmTouchFolderFiles::LoadChannelList()
 {
-    QFile file(FolderFiles.ListFile);
+    // The list is read as every file from the user: a FIFO or a device
+    // under its name, or a file far larger than any list, is refused at
+    // once. A missing list is an empty one; one that cannot be read says so.
+    const base::UserFileBytes read = base::ReadUserFile(FolderFiles.ListFile, base::MaxChannelListBytes);
     std::vector<FolderRow> rows;
-    if (file.open(QIODevice::ReadOnly))
-        rows = dialogs::ParseChannelList(file.readAll());
+    if (read.Ok())
+        rows = dialogs::ParseChannelList(read.Bytes);
+    const bool missing = read.Refusal == base::FileRefusal::CannotOpen && read.Error == ENOENT;
+    if (!read.Ok() && !missing)
+        qCWarning(lcDialogs).noquote() << "cannot read the channel list" << FolderFiles.ListFile << ":" << read.Reason();
+    SetEmptyText(read.Ok() || missing ? EmptyText() : CannotReadListText());
     dialogs::SortRows(rows);
     SetRows(std::move(rows));
+}
+
+QString TfrmTouchFolderFiles::EmptyText() { return QString::fromUtf8("내용이 없습니다"); }
+
+QString TfrmTouchFolderFiles::CannotReadListText() { return QString::fromUtf8("채널 목록을 읽을 수 없습니다"); }
+
+void TfrmTouchFolderFiles::SetEmptyText(const QString& caption)
+{
+    if (lbEmpty->Caption() == caption)
+        return;
+    lbEmpty->SetCaption(caption);
+    if (laidOut_)
+        LayOut();
 }
 
 void TfrmTouchFolderFiles::SelectRow(int row)
@@ -332,7 +357,7 @@ void TfrmTouchFolderFiles::OpenEntry(int row)
         ListFolderNative(target);
         SelectRow(FolderFilesIndex);
     } else if (FolderFiles.BrowseMode == 2) {
-        ChooseFolder(QFile::decodeName(target));
+        ChooseFolder(base::NameFromNative(target));
     }
 }
 
@@ -363,7 +388,7 @@ bool TfrmTouchFolderFiles::AskBackgroundFor(int row)
         return false;
     const FolderRow& r = Rows()[std::size_t(row)];
     TwoOps.Title = QString::fromUtf8("이 이미지로 배경을 바꿀까요?");
-    TwoOps.ImageFile = r.Column2 + r.Text;
+    TwoOps.ImageFile = base::NameFromNative(folder_ + r.NativeName);
     TwoOps.Option1 = QString::fromUtf8("예");
     TwoOps.Option2 = QString::fromUtf8("아니오");
     TwoOps.FontName = FolderFiles.FontName;
@@ -383,9 +408,11 @@ bool TfrmTouchFolderFiles::AskBackgroundFor(int row)
 void TfrmTouchFolderFiles::ChooseFile(int row)
 {
     const FolderRow& r = Rows()[std::size_t(row)];
-    FolderFiles.ResultPath = r.Column2 + r.Text;
-    const qsizetype dot = r.Text.lastIndexOf(QLatin1Char('.'));
-    FolderFiles.ResultExt = dot < 0 ? QString() : r.Text.mid(dot);
+    // The name as the file system has it: a name that is not UTF-8 still opens.
+    const QString name = base::NameFromNative(r.NativeName);
+    FolderFiles.ResultPath = base::NameFromNative(folder_) + name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    FolderFiles.ResultExt = dot < 0 ? QString() : name.mid(dot);
     FolderFiles.Chosen = true;
     Close();
 }

@@ -58,11 +58,17 @@ public:
     // The operations behind the keys, public for callers and tests.
     void ListFolder(const QString& folder);
     void ListDrives();
+    // The channel list; a list that is there but cannot be read (not a
+    // plain file, too large) shows as empty with a line saying so.
     void LoadChannelList();
     void SelectRow(int row);
 
     // The volumes offered as drives; MountedVolumes() unless replaced (tests).
     static QStringList (*Volumes)();
+
+    // What shows in place of an empty list.
+    static QString EmptyText();
+    static QString CannotReadListText();
 
     // What the list holds now, and the row selected (-1 none).
     const std::vector<dialogs::FolderRow>& Rows() const;
@@ -88,6 +94,7 @@ private:
     void ListFolderNative(const QByteArray& folder);
     void SetRows(std::vector<dialogs::FolderRow> rows);
     void ShowListOrEmpty();
+    void SetEmptyText(const QString& caption);
     void LayOut();
     bool IsVolumeRoot(const QByteArray& folder) const;
     void OpenEntry(int row);

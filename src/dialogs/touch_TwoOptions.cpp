@@ -1,12 +1,12 @@
 #include "dialogs/touch_TwoOptions.h"
 
+#include "base/FileNames.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogStyle.h"
 #include "dialogs/TouchNotice.h"
 #include "platform/VirtualKeys.h"
+#include "text/ShownText.h"
 #include "toolkit/Colors.h"
-
-#include <QFileInfo>
 
 T2Ops TwoOps;
 std::int32_t TwoOpsCurrent = 2;
@@ -69,13 +69,13 @@ void Tfrm2Options::FormActivate()
         Image1->Clear();
         pnImg->hide();
         pnImg->resize(pnImg->width(), 1);
-    } else if (QFileInfo::exists(TwoOps.ImageFile)) {
+    } else if (base::PathExists(TwoOps.ImageFile)) {
         Image1->LoadFromFile(TwoOps.ImageFile);
         pnImg->show();
         pnImg->resize(pnImg->width(), dialogs::QuestionPictureHeight);
     } else {
         pictureMissing_ = true;
-        ShowMissingPicture(this, TwoOps.ImageFile + QString::fromUtf8(" 이미지를 찾을 수 없습니다!"));
+        ShowMissingPicture(this, text::ShownText(TwoOps.ImageFile) + QString::fromUtf8(" 이미지를 찾을 수 없습니다!"));
         TwoOps.Answered = 0;
         TwoOps.ChosenOption = 2;
     }

@@ -286,10 +286,15 @@ QString HtmlToText(const QString& html)
         return DecodeReferences(html);
     static const QRegularExpression comment(QStringLiteral("<!--.*?-->"),
                                             QRegularExpression::DotMatchesEverythingOption);
+    // Tags that break a line part words; the others sit inside them ("ft<sup>2</sup>").
+    static const QRegularExpression breaking(
+        QStringLiteral("</?(br|p|div|li|ul|ol|h[1-6]|tr|td|th|table|blockquote|hr)\\b[^<>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tag(QStringLiteral("</?[A-Za-z!?][^<>]*>"));
     QString text = html;
     text.remove(comment);
-    text.replace(tag, QStringLiteral(" "));
+    text.replace(breaking, QStringLiteral(" "));
+    text.remove(tag);
     return DecodeReferences(text);
 }
 

@@ -1,9 +1,10 @@
 #include "feeds/NewsFeed.h"
 
+#include "feeds/FeedText.h"
 #include "net/FetchUrlText.h"
 #include "net/HttpClient.h"
+#include "text/ShownText.h"
 #include "text/TextHelpers.h"
-#include "feeds/FeedText.h"
 
 #include <QXmlStreamReader>
 
@@ -78,9 +79,10 @@ TElementText ReadText(QXmlStreamReader& xml)
 }
 
 // What a headline or the feed's name shows of an element's text.
-QString ShownText(const TElementText& value)
+QString PlainText(const TElementText& value)
 {
-    return CollapseBlanks(value.Html ? HtmlToText(value.Text) : value.Text);
+    // Titles from outside are shown as text: no control may reorder them.
+    return CollapseBlanks(text::ShownText(value.Html ? HtmlToText(value.Text) : value.Text));
 }
 
 struct TItem {
@@ -100,7 +102,7 @@ void ReadItemField(QXmlStreamReader& xml, TItem& item)
     const QStringView uri = xml.namespaceUri();
     if (IsDublinCore(uri)) {
         if (name == u"title")
-            item.DcTitle = ShownText(ReadText(xml));
+            item.DcTitle = PlainText(ReadText(xml));
         else if (name == u"date" && item.Date.isEmpty())
             item.Date = CollapseBlanks(xml.readElementText(QXmlStreamReader::IncludeChildElements));
         else
@@ -112,7 +114,7 @@ void ReadItemField(QXmlStreamReader& xml, TItem& item)
         return;
     }
     if (name == u"title") {
-        item.Title = ShownText(ReadText(xml));
+        item.Title = PlainText(ReadText(xml));
     } else if (name == u"link") {
         const QXmlStreamAttributes attributes = xml.attributes();
         const QString href = attributes.value(QStringLiteral("href")).toString();
@@ -130,7 +132,7 @@ void ReadItemField(QXmlStreamReader& xml, TItem& item)
         if (item.Date.isEmpty())
             item.Date = date;
     } else if (name == u"description" || name == u"summary" || name == u"content") {
-        const QString description = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        const QString description = text::ShownText(xml.readElementText(QXmlStreamReader::IncludeChildElements));
         if (item.Description.isEmpty())
             item.Description = description;
     } else {
@@ -191,7 +193,7 @@ bool ParseNewsFeed(const QString& document, const QString& url, QStringList& lis
             if (!xml.hasError())
                 items.push_back(std::move(item));
         } else if (!nameSeen && xml.name() == u"title" && IsFeedNamespace(xml.namespaceUri())) {
-            feedName = ShownText(ReadText(xml));
+            feedName = PlainText(ReadText(xml));
             nameSeen = true;
             --depth;
         } else if (xml.name() == u"image" || xml.name() == u"textinput" || xml.name() == u"textInput"

@@ -12,8 +12,8 @@ struct HttpResponse;
 QString FetchUrlText(const QString& url);
 
 // The text of an answer by the rule of FetchUrlText: empty for an error
-// status, the body up to its first zero byte, decoded by DecodeBody with the
-// answer's charset.
+// status, the body without any zero bytes in it (zero characters, in
+// UTF-16), decoded by DecodeBody with the answer's charset.
 QString ResponseText(const HttpResponse& response);
 
 } // namespace net

@@ -1,8 +1,9 @@
 #include "photos/PhotoList.h"
 
+#include "base/FileNames.h"
+#include "platform/FolderEntries.h"
 #include "text/TextHelpers.h"
 
-#include <QDirIterator>
 #include <QFileInfo>
 
 namespace photos {
@@ -23,16 +24,15 @@ std::vector<TPhotoEntry> ListFolderPhotos(const QString& folder)
     QString dir = folder;
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
-    if (!QFileInfo(dir).isDir())
-        return list;
-    // The iterator keeps the file system's own order.
-    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
+    // Plain files only (a FIFO would hold the viewer up), in the file
+    // system's own order, with their names as the file system has them.
+    ForEachFolderEntry(base::NativeName(dir), [&](std::string_view native, EntryType type) {
+        if (type != EntryType::File)
+            return;
+        const QString name = base::NameFromNative(native);
         if (IsPhotoFileName(name))
             list.push_back({ dir + name, dir, name });
-    }
+    });
     return list;
 }
 

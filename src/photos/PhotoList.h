@@ -16,7 +16,8 @@ struct TPhotoEntry {
 bool IsPhotoFileName(const QString& name);
 
 // The pictures of a folder in the order the file system lists them, hidden
-// files included, sub-folders not; empty when the folder does not exist.
+// files included, sub-folders, FIFOs and devices not; empty when the folder
+// does not exist.
 std::vector<TPhotoEntry> ListFolderPhotos(const QString& folder);
 TPhotoEntry SinglePhoto(const QString& path);
 

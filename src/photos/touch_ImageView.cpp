@@ -6,6 +6,7 @@
 #include "photos/SkipNotice.h"
 #include "photos/transitions/TransitionView.h"
 #include "platform/VirtualKeys.h"
+#include "text/ShownText.h"
 #include "toolkit/Colors.h"
 
 #include <QGuiApplication>
@@ -244,8 +245,8 @@ bool TfrmTouchImageViewer::Present(int index)
     if (photo.image.isNull()) {
         qCWarning(lcPhotos) << "cannot show" << entry.FullPath << ":" << photo.error;
         unshowable_.insert(index);
-        const QString detail =
-            photo.error.isEmpty() ? entry.FileName : entry.FileName + QStringLiteral(" (") + photo.error + QLatin1Char(')');
+        const QString name = text::ShownText(entry.FileName);
+        const QString detail = photo.error.isEmpty() ? name : name + QStringLiteral(" (") + photo.error + QLatin1Char(')');
         lbSkipped->Show(QString::fromUtf8("사진을 보여줄 수 없어 건너뜁니다"), detail, ImageViewer.FontName);
         return false;
     }

@@ -3,14 +3,17 @@
 #include "audio/engine/DSAudioOut.h"
 #include "audio/engine/DXAudioOut.h"
 #include "audio/engine/WMIn.h"
+#include "base/FileNames.h"
+#include "platform/PrivateFile.h"
+#include "platform/SingleInstance.h"
 #include "platform/VirtualKeys.h"
 #include "remote/RemoteKeys.h"
 #include "shell/MainScreen.h"
 #include "shell/ShellState.h"
+#include "text/ShownText.h"
 
-#include <QCoreApplication>
+#include <QBuffer>
 #include <QDBusMessage>
-#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QUrl>
@@ -45,20 +48,22 @@ QVariantMap SongMetadata(TfrmKivora& main)
     const TPlayListRow& row = main.ListView1.Row(CurrentTrack);
     QVariantMap m;
     m[QStringLiteral("mpris:trackid")] = QVariant::fromValue(TrackId(CurrentTrack));
-    QString title = QFileInfo(row.Name).completeBaseName();
+    // Names and tags go out as they show on the screen.
+    QString title = text::ShownText(QFileInfo(row.Name).completeBaseName());
     if (audio::TWMIn* in = TaggedInput(main, row.Path)) {
         const audio::TId3v2Tags& tags = in->Id3v2Tags();
         if (!tags.Title().trimmed().isEmpty())
-            title = tags.Title().trimmed();
+            title = text::ShownText(tags.Title().trimmed());
         if (!tags.Artist().trimmed().isEmpty())
-            m[QStringLiteral("xesam:artist")] = QStringList { tags.Artist().trimmed() };
+            m[QStringLiteral("xesam:artist")] = QStringList { text::ShownText(tags.Artist().trimmed()) };
         if (!tags.Album().trimmed().isEmpty())
-            m[QStringLiteral("xesam:album")] = tags.Album().trimmed();
+            m[QStringLiteral("xesam:album")] = text::ShownText(tags.Album().trimmed());
         if (in->Seconds > 0)
             m[QStringLiteral("mpris:length")] = qlonglong(in->Seconds) * 1000000;
     }
     m[QStringLiteral("xesam:title")] = title;
-    m[QStringLiteral("xesam:url")] = QUrl::fromLocalFile(row.Path).toString();
+    // The file's own bytes, escaped, so that a name that is not UTF-8 still names it.
+    m[QStringLiteral("xesam:url")] = QString::fromLatin1("file://" + QUrl::toPercentEncoding(base::NativeName(row.Path), "/"));
     return m;
 }
 
@@ -70,10 +75,10 @@ QVariantMap RadioMetadata(const TfrmKivora& main)
         return {};
     QVariantMap m;
     m[QStringLiteral("mpris:trackid")] = QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/kivora/radio")));
-    m[QStringLiteral("xesam:title")] = channel;
+    m[QStringLiteral("xesam:title")] = text::ShownText(channel);
     const QString streamTitle = !main.sLabelFXStreamTitle->isHidden() ? main.sLabelFXStreamTitle->Caption().trimmed() : QString();
     if (!streamTitle.isEmpty())
-        m[QStringLiteral("xesam:artist")] = QStringList { streamTitle };
+        m[QStringLiteral("xesam:artist")] = QStringList { text::ShownText(streamTitle) };
     return m;
 }
 
@@ -172,9 +177,21 @@ void MprisService::AddCover(MprisState& state)
     const QString key = track.value<QDBusObjectPath>().path() + state.metadata.value(QStringLiteral("xesam:url")).toString();
     if (key != coverKey_) {
         coverKey_ = key;
-        if (coverFile_.isEmpty())
-            coverFile_ = QDir::temp().filePath(QStringLiteral("kivora-cover-%1.png").arg(QCoreApplication::applicationPid()));
-        coverSaved_ = main_.imgAlbumArt->Picture().save(coverFile_, "PNG");
+        // In the program's own runtime folder under a name nobody can
+        // guess: a file of a known name in a shared folder could be a link
+        // someone planted, and the cover would be written through it.
+        if (coverFile_.isEmpty()) {
+            const QString folder = SingleInstance::DefaultFolder();
+            if (!folder.isEmpty())
+                coverFile_ = folder + QLatin1Char('/') + RandomFileName(QStringLiteral("kivora-cover-"), QStringLiteral(".png"));
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        coverSaved_ = !coverFile_.isEmpty() && buffer.open(QIODevice::WriteOnly)
+            && main_.imgAlbumArt->Picture().save(&buffer, "PNG")
+            && ReplacePrivateFile(QFileInfo(coverFile_).path(), QFileInfo(coverFile_).fileName(), png);
+        if (!coverSaved_)
+            qCInfo(lcMpris) << "the cover for the media controls could not be written";
         ++coverSerial_;
     }
     if (coverSaved_) {

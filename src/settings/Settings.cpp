@@ -1,5 +1,7 @@
 #include "settings/Settings.h"
 
+#include "base/FileNames.h"
+#include "base/UserFile.h"
 #include "settings/AppPaths.h"
 #include "text/CodePage.h"
 
@@ -119,23 +121,19 @@ enum class ReadResult { Read, Failed, NotAFile };
 
 ReadResult ReadRecord(TSettings& record, const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
     // Opening a FIFO would wait for a writer for ever, and opening a device
     // may do something; only a plain file is opened at all.
-    struct stat st {};
-    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+    base::FileRefusal why = base::FileRefusal::None;
+    const base::OpenedFile file = base::OpenUserFile(path, why);
+    if (why == base::FileRefusal::NotAFile || why == base::FileRefusal::Folder)
         return ReadResult::NotAFile;
-    // Non-blocking in case something else was put there since.
-    Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0)
+    if (!file.IsOpen())
         return ReadResult::Failed;
-    if (!S_ISREG(st.st_mode))
-        return ReadResult::NotAFile;
     TSettings loaded;
     auto* dst = reinterpret_cast<char*>(&loaded);
     size_t done = 0;
     while (done < sizeof loaded) {
-        const ssize_t n = ::read(fd.Get(), dst + done, sizeof loaded - done);
+        const ssize_t n = ::read(file.Fd(), dst + done, sizeof loaded - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -144,6 +142,28 @@ ReadResult ReadRecord(TSettings& record, const QString& path)
     }
     record = loaded;
     return ReadResult::Read;
+}
+
+// Where a save writes: the file itself, or, when the settings path is a
+// symbolic link (a settings file kept in a synced folder, say), the file at
+// the end of its links, so that the link stays a link. Empty when the links
+// go round in a circle or further than the system follows them.
+QByteArray SaveTarget(const QByteArray& path)
+{
+    QByteArray current = path;
+    for (int hop = 0; hop <= 40; ++hop) {
+        QByteArray target(4096, Qt::Uninitialized);
+        const ssize_t n = ::readlink(current.constData(), target.data(), std::size_t(target.size()));
+        if (n < 0)
+            return current; // not a link (or nothing there yet)
+        target.truncate(qsizetype(n));
+        if (!target.startsWith('/')) {
+            const qsizetype slash = current.lastIndexOf('/');
+            target.prepend(slash < 0 ? QByteArray() : current.left(slash + 1));
+        }
+        current = target;
+    }
+    return {};
 }
 
 bool WriteAll(int fd, const char* data, size_t size)
@@ -261,8 +281,11 @@ bool WriteSettings(const TSettings& record, const QString& path, QString* error)
             *error = Reason(step);
         return false;
     };
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray target = SaveTarget(base::NativeName(QFileInfo(path).absoluteFilePath()));
+    if (target.isEmpty())
+        return refuse("settings path is a circle of links");
+    const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
+    const QString targetPath = base::NameFromNative(target);
 
     struct stat old {};
     const bool exists = ::stat(target.constData(), &old) == 0;
@@ -275,7 +298,7 @@ bool WriteSettings(const TSettings& record, const QString& path, QString* error)
         return refuse("settings file is read-only");
     const mode_t mode = exists ? (old.st_mode & 07777) : 0666;
 
-    RemoveLeftoverSaves(path);
+    RemoveLeftoverSaves(targetPath);
     QByteArray temp = target + TempInfix + QByteArray::number(::getpid()) + '-'
         + QByteArray::number(saveCounter.fetch_add(1)) + "-XXXXXX";
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));

@@ -154,6 +154,8 @@ bool SettingsInMemoryOnly();
 // could not be written (folder not writable, disk full, an existing file that
 // is read-only or not a plain file); error, when given, then receives the
 // reason. The record in memory is never touched. Safe to call from several
-// threads and processes at once.
+// threads and processes at once. When path is a symbolic link, the file it
+// leads to is written (the temporary file beside that one) and the link
+// stays as it is.
 [[nodiscard]] bool WriteSettings(const TSettings& record, const QString& path, QString* error = nullptr);
 [[nodiscard]] bool WriteSettings(QString* error = nullptr); // Settings to SettingsFile

@@ -8,9 +8,9 @@
 #include "settings/Settings.h"
 #include "shell/MainScreenLayout.h"
 #include "shell/ShellState.h"
+#include "toolkit/PictureFile.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace {
 
@@ -123,13 +123,8 @@ void TfrmKivora::ShowFolderBackgroundImage()
     const int row = music::BackgroundDraw(BackgroundCount, base::Reseed);
     if (row < 0 || row >= ListViewBackground.Count())
         return;
-    QImageReader reader(ListViewBackground.Row(row).Path);
-    reader.setAutoTransform(true);
     // A photo far larger than the screen is decoded at screen size.
-    const QSize full = reader.size();
-    if (full.isValid() && (full.width() > width() || full.height() > height()))
-        reader.setScaledSize(full.scaled(size(), Qt::KeepAspectRatio));
-    const QImage picture = reader.read();
+    const QImage picture = toolkit::ReadPictureFile(ListViewBackground.Row(row).Path, size());
     // A picture deleted or damaged since the scan leaves the last one up.
     if (!picture.isNull())
         imgBack->SetPicture(picture);

@@ -1,11 +1,14 @@
 #include "shell/MainScreen.h"
 
+#include "base/UserFile.h"
+
 #include "audio/engine/DSAudioOut.h"
 #include "audio/engine/DXAudioOut.h"
 #include "audio/engine/WMIn.h"
 #include "audio/engine/WMStreamedIn.h"
 #include "audio/engine/WaveIn.h"
 #include "audio/engine/device/WaveVolume.h"
+#include "base/UserFile.h"
 #include "dialogs/RepeatModeState.h"
 #include "feeds/VersionCheck.h"
 #include "platform/Connection.h"
@@ -318,8 +321,13 @@ bool TfrmKivora::ChangeBackground(const QString& file)
     // keeps the old picture whole.
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
-    const bool copied = QFile::copy(file, partial)
-        && ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) == 0;
+    // Read as every picture the user hands over: a FIFO or a device under a
+    // picture's name is refused instead of being waited for or copied for ever.
+    const base::UserFileBytes picture = base::ReadUserFile(file, base::MaxPictureFileBytes);
+    QFile out(partial);
+    const bool copied = picture.Ok() && out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && out.write(picture.Bytes) == picture.Bytes.size() && out.flush()
+        && (out.close(), ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) == 0);
     if (!copied) {
         QFile::remove(partial);
         ShowTouchMessage(QString::fromUtf8("배경 이미지를 복사할 수 없습니다!"));

@@ -1,8 +1,7 @@
 #include "shell/MediaKinds.h"
 
+#include "base/FileNames.h"
 #include "platform/FolderEntries.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <string>
@@ -70,7 +69,7 @@ std::vector<QString> MediaFilesIn(const QString& folder, int kind, bool* readabl
         std::size_t offset, size;
     };
     std::vector<Entry> entries;
-    const bool ok = ForEachFolderEntry(QFile::encodeName(folder), [&](std::string_view name, EntryType type) {
+    const bool ok = ForEachFolderEntry(base::NativeName(folder), [&](std::string_view name, EntryType type) {
         if (type != EntryType::File || !TakenForMediaKind(name, kind))
             return;
         entries.push_back({ raw.size(), name.size() });
@@ -93,7 +92,7 @@ std::vector<QString> MediaFilesIn(const QString& folder, int kind, bool* readabl
     std::vector<QString> names;
     names.reserve(entries.size());
     for (const Entry& e : entries)
-        names.push_back(QString::fromUtf8(raw.data() + e.offset, qsizetype(e.size)));
+        names.push_back(base::NameFromNative(std::string_view(raw).substr(e.offset, e.size)));
     return names;
 }
 

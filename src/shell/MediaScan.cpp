@@ -1,3 +1,4 @@
+#include "base/FileNames.h"
 #include "dialogs/touch_FolderFiles.h"
 #include "platform/Drives.h"
 #include "platform/FolderEntries.h"
@@ -10,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -58,10 +58,10 @@ bool TfrmKivora::ScanBackgroundFolder()
 
     QElapsedTimer sinceEvents;
     sinceEvents.start();
-    const bool ok = ForEachFolderEntry(QFile::encodeName(base), [&](std::string_view name, EntryType type) {
+    const bool ok = ForEachFolderEntry(base::NativeName(base), [&](std::string_view name, EntryType type) {
         if (type != EntryType::File)
             return;
-        const QString decoded = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        const QString decoded = base::NameFromNative(name);
         if (!shell::IsJpegName(decoded))
             return;
         ListViewBackground.Add({ base + decoded, {}, {}, {} });

@@ -16,6 +16,7 @@
 #include "settings/Settings.h"
 #include "shell/MainScreenLayout.h"
 #include "shell/ShellState.h"
+#include "text/ShownText.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -211,10 +212,11 @@ void TfrmKivora::ShowNowPlaying()
     // instead of running under them; NowPlaying keeps all of it.
     const TMonitor& m = MonitorFor(Settings.StartScreen);
     const int repeatLeft = music::TransportLayout(m.Width, m.Height, imgPlay->size()).repeat.x();
+    const QString shown = text::ShownText(NowPlaying);
     if (ScreenMode == 4)
-        SetFittingCaption(*sLabelFXAudioFile, NowPlaying, width() - 2 * 40);
+        SetFittingCaption(*sLabelFXAudioFile, shown, width() - 2 * 40);
     else
-        SetFittingCaption(*sLabelFXAudioFile, NowPlaying, repeatLeft - 20 - 40);
+        SetFittingCaption(*sLabelFXAudioFile, shown, repeatLeft - 20 - 40);
     const QRect strip = shell::TransportStrip(m.Width, height(), imgPlay->height());
     const int top = shell::NowPlayingTop(ScreenMode == 4 ? imgBlock->geometry() : strip, sLabelFXAudioFile->height());
     if (ScreenMode == 2)

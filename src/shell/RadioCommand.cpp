@@ -11,6 +11,7 @@
 #include "shell/MainScreen.h"
 #include "shell/RadioLayout.h"
 #include "shell/ShellState.h"
+#include "text/ShownText.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -179,7 +180,7 @@ void TfrmKivora::ShowRadioNowPlaying()
     sLabelFXStreamTitle->SetFontFace(Settings.FontName.Get());
     sLabelFXStreamTitle->SetPointSize(std::max(10, Settings.FontSize * 6 / 10));
     const QFontMetrics metrics(sLabelFXStreamTitle->font());
-    sLabelFXStreamTitle->SetCaption(metrics.elidedText(title, Qt::ElideRight, width() - 2 * 40));
+    sLabelFXStreamTitle->SetCaption(metrics.elidedText(text::ShownText(title), Qt::ElideRight, width() - 2 * 40));
     radioTitle_ = title;
     const shell::RadioTextPlaces places =
         shell::PlaceRadioTexts(width(), strip, sLabelFXAudioFile->size(), sLabelFXStreamTitle->size());

@@ -94,12 +94,16 @@ QByteArray ToCodePage949(const QString& textIn)
     });
 }
 
-QString FromCodePage949(const char* data, qsizetype size)
+QString FromCodePage949(const char* data, qsizetype size, bool* valid)
 {
+    if (valid)
+        *valid = true;
     if (size <= 0)
         return {};
     thread_local Converter conv("UTF-16LE", "CP949");
-    return Utf16ToString(conv.Run(data, static_cast<size_t>(size), 2, [](const char* at, size_t, size_t consumed) {
+    return Utf16ToString(conv.Run(data, static_cast<size_t>(size), 2, [valid](const char* at, size_t, size_t consumed) {
+        if (valid)
+            *valid = false;
         // glibc reports the pair A2 E8 (unassigned in code page 949) as bad
         // only after consuming it, so there is nothing left to skip.
         if (consumed >= 2 && at[-2] == '\xA2' && at[-1] == '\xE8')

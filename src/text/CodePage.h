@@ -10,8 +10,9 @@ namespace text {
 
 // Characters code page 949 cannot express become '?'.
 QByteArray ToCodePage949(const QString& text);
-// Invalid byte sequences become U+FFFD.
-QString FromCodePage949(const char* data, qsizetype size);
+// Invalid byte sequences become U+FFFD; valid, when given, tells whether
+// there were none.
+QString FromCodePage949(const char* data, qsizetype size, bool* valid = nullptr);
 inline QString FromCodePage949(const QByteArray& bytes) { return FromCodePage949(bytes.constData(), bytes.size()); }
 // Invalid sequences become U+FFFD.
 QString FromUtf8(const char* data, qsizetype size);

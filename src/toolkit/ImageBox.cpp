@@ -1,5 +1,7 @@
 #include "toolkit/ImageBox.h"
 
+#include "toolkit/PictureFile.h"
+
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,9 +16,7 @@ TImageBox::TImageBox(QWidget* parent) : QWidget(parent)
 
 bool TImageBox::LoadFromFile(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage img = reader.read();
+    const QImage img = ReadPictureFile(path);
     SetPicture(img);
     return !img.isNull();
 }

@@ -1,12 +1,12 @@
 #include "video/GomX.h"
 
 #include "audio/engine/device/WaveVolume.h"
+#include "base/FileNames.h"
 #include "dialogs/touch_Volume.h"
 #include "platform/VirtualKeys.h"
 #include "text/TextHelpers.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -91,7 +91,7 @@ void TfrmGomX::FormActivate()
     GomX1->SetUrl(VideoFile);
 
     const QString subtitle = text::ChangeFileExtension(VideoFile, QStringLiteral(".smi"));
-    if (QFileInfo::exists(subtitle)) {
+    if (base::PathExists(subtitle)) {
         GomX1->SetEnableSubtitle(1);
         GomX1->SetSubUrl(subtitle);
     } else {

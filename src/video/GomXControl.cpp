@@ -1,12 +1,14 @@
 #include "video/GomXControl.h"
 
 #include "audio/engine/device/WaveVolume.h"
+#include "base/FileNames.h"
 #include "video/MpvRenderView.h"
 #include "video/SubtitleFile.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -19,6 +21,8 @@
 #include <vector>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcVideo, "kivora.video", QtWarningMsg)
 
 std::atomic<bool> forceNullVideo { false };
 
@@ -43,12 +47,13 @@ bool OpenGlAvailable()
     return available;
 }
 
-// mpv reads a bare name with a colon as a protocol; a file that exists is
-// handed over by its absolute path.
+// mpv reads a bare name with a colon as a protocol; a file is handed over
+// by its absolute path, in the bytes the file system names it by.
 QByteArray PlayerPath(const QString& path)
 {
-    const QFileInfo info(path);
-    return (info.exists() ? info.absoluteFilePath() : path).toUtf8();
+    if (path.startsWith(QLatin1Char('/')))
+        return base::NativeName(path);
+    return base::NativeName(QDir::currentPath() + QLatin1Char('/') + path);
 }
 
 const QString NoticeCannotPlay = QString::fromUtf8("이 파일은 재생할 수 없습니다.");
@@ -139,6 +144,14 @@ bool TGomX::Prepare()
         { "load-auto-profiles", "no" },
         { "load-scripts", "no" },
         { "script-opts", "osc-visibility=never,osc-scalewindowed=1.25,osc-scalefullscreen=1.25" },
+        // A player of files, not a fetcher: what a video file names (an M3U
+        // or HLS playlist under a video's name, a reference to another
+        // file) is never opened, on the network or on this machine. mpv
+        // opens no reference or playlist entry from a file, and FFmpeg's
+        // demuxers, should one try, reach only local protocols.
+        { "access-references", "no" },
+        { "load-unsafe-playlists", "no" },
+        { "demuxer-lavf-o", "protocol_whitelist=file,crypto,data" },
         // Subtitles are only the ones the window names.
         { "sub-auto", "no" },
         { "osd-level", "1" },
@@ -320,14 +333,18 @@ void TGomX::AddSubtitle()
     if (!enableSubtitle_ || subUrl_.isEmpty())
         return;
     // What is not SAMI, or is too large to be a subtitle, is not handed on:
-    // mpv would read all of it for nothing.
-    const auto info = video::InspectSubtitleFile(subUrl_);
-    if (!info || !info->IsSami)
+    // mpv would read all of it for nothing. What is handed on is what was
+    // read here, in UTF-8, with no more cues than a film has, from memory:
+    // mpv never opens the file itself.
+    const auto subtitle = video::ReadSubtitleForPlayer(subUrl_);
+    if (!subtitle)
         return;
-    mpvlib::mpv_set_property_string(Player(), "sub-codepage", info->CodePage);
-    const QByteArray path = PlayerPath(subUrl_);
-    // mpv reads the whole file while it adds it; the UI must not wait for that.
-    const char* args[] = { "sub-add", path.constData(), "select", nullptr };
+    if (subtitle->Cut)
+        qCWarning(lcVideo) << "the subtitle's cues after the first" << video::MaxSubtitleCues << "are left out";
+    mpvlib::mpv_set_property_string(Player(), "sub-codepage", "utf-8");
+    const QByteArray url = "memory://" + subtitle->Utf8;
+    // mpv parses the whole text while it adds it; the UI must not wait for that.
+    const char* args[] = { "sub-add", url.constData(), "select", nullptr };
     mpvlib::mpv_command_async(Player(), 0, args);
 }
 

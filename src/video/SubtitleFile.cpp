@@ -1,11 +1,13 @@
 #include "video/SubtitleFile.h"
 
-#include <QFile>
+#include "base/UserFile.h"
+#include "text/CodePage.h"
 
-#include <sys/stat.h>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace video {
@@ -110,16 +112,73 @@ TSubtitleInfo InspectSubtitle(const char* data, std::size_t size)
 std::optional<TSubtitleInfo> InspectSubtitleFile(const QString& path)
 {
     // Opening a named pipe would wait for a writer; only plain files are read.
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    const base::UserFileBytes read = base::ReadUserFile(path, std::int64_t(MaxSubtitleBytes));
+    if (!read.Ok())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    return InspectSubtitle(read.Bytes.constData(), static_cast<std::size_t>(read.Bytes.size()));
+}
+
+std::optional<TPlayerSubtitle> SubtitleForPlayer(const char* data, std::size_t size)
+{
+    const TSubtitleInfo info = InspectSubtitle(data, size);
+    if (!info.IsSami)
         return std::nullopt;
-    const QByteArray bytes = file.read(static_cast<qint64>(MaxSubtitleBytes) + 1);
-    if (bytes.size() > static_cast<qsizetype>(MaxSubtitleBytes))
+    auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    const Bom bom = DetectBom(bytes, size);
+    const std::size_t begin = bom == Bom::Utf8 ? 3 : bom == Bom::None ? 0 : 2;
+
+    // The cues are counted, and the text cut, in the bytes themselves, so
+    // that what is left out is never decoded. "<" starts a character in
+    // every code page here: a tag found in the bytes is a tag of the text.
+    const std::size_t unit = bom == Bom::Utf16Le || bom == Bom::Utf16Be ? 2 : 1;
+    const std::size_t low = bom == Bom::Utf16Be ? 1 : 0; // where a code unit's ASCII byte is
+    const auto asciiAt = [&](std::size_t at) -> int {
+        if (unit == 2 && bytes[at + 1 - low] != 0)
+            return -1;
+        const int c = bytes[at + low];
+        return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+    };
+    static constexpr char sync[] = "<sync";
+    TPlayerSubtitle subtitle;
+    std::size_t end = begin + (size - begin) / unit * unit;
+    for (std::size_t at = begin; at + 5 * unit <= end; at += unit) {
+        std::size_t k = 0;
+        while (k < 5 && asciiAt(at + k * unit) == sync[k])
+            ++k;
+        if (k < 5)
+            continue;
+        if (subtitle.Cues == MaxSubtitleCues) {
+            end = at;
+            subtitle.Cut = true;
+            break;
+        }
+        ++subtitle.Cues;
+    }
+
+    const char* kept = data + begin;
+    const qsizetype keptSize = qsizetype(end - begin);
+    QString text;
+    if (!std::strcmp(info.CodePage, "cp949")) {
+        text = text::FromCodePage949(kept, keptSize);
+    } else {
+        QStringDecoder decoder(!std::strcmp(info.CodePage, "utf-16le") ? QStringConverter::Utf16LE
+                                   : !std::strcmp(info.CodePage, "utf-16be") ? QStringConverter::Utf16BE
+                                                                            : QStringConverter::Utf8);
+        text = decoder.decode(QByteArrayView(kept, keptSize));
+    }
+    text.remove(QChar(0));
+    if (subtitle.Cut)
+        text += QStringLiteral("\n</BODY>\n</SAMI>\n");
+    subtitle.Utf8 = text.toUtf8();
+    return subtitle;
+}
+
+std::optional<TPlayerSubtitle> ReadSubtitleForPlayer(const QString& path)
+{
+    const base::UserFileBytes read = base::ReadUserFile(path, std::int64_t(MaxSubtitleBytes));
+    if (!read.Ok())
         return std::nullopt;
-    return InspectSubtitle(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return SubtitleForPlayer(read.Bytes.constData(), static_cast<std::size_t>(read.Bytes.size()));
 }
 
 } // namespace video

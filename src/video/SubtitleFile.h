@@ -23,7 +23,26 @@ constexpr std::size_t SamiTagWindow = 4096;
 
 TSubtitleInfo InspectSubtitle(const char* data, std::size_t size);
 
-// nullopt when the file cannot be read or is larger than MaxSubtitleBytes.
+// nullopt when the file cannot be read (not a plain file, see
+// base/UserFile.h) or is larger than MaxSubtitleBytes.
 std::optional<TSubtitleInfo> InspectSubtitleFile(const QString& path);
+
+// The player keeps a few hundred bytes for every cue, whatever its text: a
+// file of tiny cues costs it forty times its size. A film has a few
+// thousand cues; a file's cues after this many are left out.
+constexpr std::size_t MaxSubtitleCues = 16384;
+
+// A SAMI subtitle as the player is handed it: the text in UTF-8 (byte-order
+// mark and zero bytes left out), cut before the cue after MaxSubtitleCues
+// and closed again there.
+struct TPlayerSubtitle {
+    QByteArray Utf8;
+    std::size_t Cues = 0;
+    bool Cut = false;
+};
+// nullopt when the bytes are not SAMI.
+std::optional<TPlayerSubtitle> SubtitleForPlayer(const char* data, std::size_t size);
+// The same for a file, read as InspectSubtitleFile reads it.
+std::optional<TPlayerSubtitle> ReadSubtitleForPlayer(const QString& path);
 
 } // namespace video

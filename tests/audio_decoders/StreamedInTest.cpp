@@ -1,6 +1,7 @@
 // The network stream input against a server the test runs on 127.0.0.1:
 // endless and broken streams, a silent server, ICY metadata, HLS, buffering.
 #include "DecoderFixtures.h"
+#include "HostileFiles.h"
 #include "LocalHttpServer.h"
 
 #include "audio/engine/AuException.h"
@@ -12,8 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -293,6 +299,72 @@ TEST(StreamedIn, ErrorsAreTheDocumentedOnes)
         }
         EXPECT_LT(timer.elapsed(), 2500);
     }
+}
+
+// Whether anything takes a UDP port on 127.0.0.1 while it watches: it
+// tries to bind the port itself, again and again.
+class UdpPortWatch {
+public:
+    UdpPortWatch() : thread_([this] {
+        while (!stop_) {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in addr {};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            addr.sin_port = htons(port_);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno == EADDRINUSE)
+                taken_ = true;
+            ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }) {}
+    ~UdpPortWatch()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    int Port() const { return port_; }
+    bool Taken() const { return taken_; }
+
+private:
+    const int port_ = 47000 + int(::getpid() % 1000);
+    std::atomic<bool> stop_ { false }, taken_ { false };
+    std::thread thread_;
+};
+
+// Whatever a station answers (a redirect, a segment list, a key to fetch),
+// the reader opens no local file and no protocol a station has no use for.
+TEST(StreamedIn, AStationCannotSendTheReaderElsewhere)
+{
+    testsupport::FifoWitness fifo(TempPath("witness-key"));
+    ASSERT_TRUE(fifo.Made());
+    testsupport::FifoReleaser release(fifo, std::chrono::seconds(1));
+    UdpPortWatch udp;
+    const QByteArray local = "file://" + QFile::encodeName(fifo.Path());
+    const QByteArray udpUrl = "udp://127.0.0.1:" + QByteArray::number(udp.Port());
+    LocalHttpServer server;
+    const auto redirect = [](const QByteArray& to) {
+        return [to](const HttpRequest&, HttpResponder& out) { out.SendHeaders(302, "Location: " + to + "\r\n"); };
+    };
+    server.Route("/to-file", redirect(local));
+    server.Route("/to-udp", redirect(udpUrl));
+    server.Route("/to-rtp", redirect("rtp://127.0.0.1:" + QByteArray::number(udp.Port())));
+    server.Serve("/key.m3u8", 200, "application/vnd.apple.mpegurl",
+                 "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-KEY:METHOD=AES-128,URI=\"" + local + "\"\n#EXTINF:1.0,\n"
+                     + server.Url("/segment.ts").toUtf8() + "\n#EXT-X-ENDLIST\n");
+    server.Serve("/segment.ts", 200, "video/mp2t", QByteArray(188 * 20, 'G'));
+    for (const char* path : { "/to-file", "/to-udp", "/to-rtp", "/key.m3u8" }) {
+        SCOPED_TRACE(path);
+        auto in = Radio(server.Url(QString::fromLatin1(path)), 2000);
+        bool valid = false;
+        try {
+            valid = in->Valid();
+        } catch (const audio::EAuException&) {
+        }
+        EXPECT_FALSE(valid);
+    }
+    EXPECT_FALSE(udp.Taken());
+    EXPECT_FALSE(fifo.Touched());
 }
 
 TEST(StreamedIn, BufferingTimeSetterKeepsOneToSixtySeconds)

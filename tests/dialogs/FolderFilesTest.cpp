@@ -1,5 +1,7 @@
+#include "HostileFiles.h"
 #include "ModalScript.h"
 #include "QtPrinters.h"
+#include "base/FileNames.h"
 #include "dialogs/FolderFilesLayout.h"
 #include "dialogs/FolderListing.h"
 #include "dialogs/touch_FolderFiles.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -475,3 +478,99 @@ TEST(FolderFilesLayoutTest, MarginsTitleAndHints)
 }
 
 } // namespace
+
+// A channel list that is a device, a FIFO or far too large opens the
+// browser at once, empty, saying that the list cannot be read, and costs no
+// memory to speak of; a good list afterwards shows as usual.
+TEST_F(FolderFilesTest, AChannelListThatIsNotAListSaysSoAtOnce)
+{
+    const QString cannotRead = QString::fromUtf8("채널 목록을 읽을 수 없습니다");
+    testsupport::FifoWitness fifo(root_ + "/pipe.lst");
+    ASSERT_TRUE(fifo.Made());
+    // Should the browser wait on the FIFO, a writer comes after a while and
+    // the test fails on the time taken instead of hanging.
+    testsupport::FifoReleaser releaser(fifo, std::chrono::seconds(3));
+    ASSERT_TRUE(testsupport::MakeLink(QStringLiteral("/dev/zero"), root_ + "/zero.lst"));
+    {
+        QFile huge(root_ + "/huge.lst");
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(64) << 20)); // sparse: no disk taken
+    }
+    QFile good(root_ + "/good.lst");
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write("<channel>Jazz</channel><url>http://a/jazz</url>\n");
+    good.close();
+
+    struct Case {
+        const char* name;
+        QStringList rows;
+        QString emptyText;
+    };
+    const Case cases[] = {
+        { "zero.lst", {}, cannotRead },
+        { "pipe.lst", {}, cannotRead },
+        { "huge.lst", {}, cannotRead },
+        { "good.lst", { "Jazz" }, {} },
+        { "missing.lst", {}, QString::fromUtf8("내용이 없습니다") },
+    };
+    FolderFiles.BrowseMode = 3;
+    FolderFiles.ShowFolders = false;
+    // Once for the browser's own first showing, which is not what is measured.
+    FolderFiles.ListFile = good.fileName();
+    Browse([] {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderFiles.ListFile = root_ + "/" + c.name;
+        ASSERT_TRUE(testsupport::ResetPeakResident());
+        const std::int64_t before = testsupport::ResidentBytes();
+        QElapsedTimer took;
+        took.start();
+        Browse([&] {
+            EXPECT_EQ(Texts(), c.rows);
+            EXPECT_EQ(form_.lbEmpty->isVisible(), c.rows.isEmpty());
+            if (!c.emptyText.isEmpty()) {
+                EXPECT_EQ(form_.lbEmpty->Caption(), c.emptyText);
+            }
+        });
+        EXPECT_LT(took.elapsed(), 2000);
+        EXPECT_LT(testsupport::PeakResidentBytes() - before, std::int64_t(32) << 20);
+    }
+    EXPECT_FALSE(fifo.Touched());
+}
+
+// Rows show names as text: bidirectional controls cannot turn a video into
+// a picture, a name in code page 949 shows in Korean; and the file chosen is
+// the one the file system holds, by its own bytes.
+TEST_F(FolderFilesTest, RowsShowNamesAsTextAndChooseFilesByTheirBytes)
+{
+    const QByteArray r = QFile::encodeName(root_);
+    const QByteArray names[] = {
+        "rtl \xE2\x80\xAEgnp.4pm evil.mp4", // U+202E
+        "\xB3\xBB \xBF\xB5\xC8\xAD.avi",    // code page 949
+        "\xFF\xFE.mp4",                     // neither
+    };
+    for (const QByteArray& name : names) {
+        FILE* f = fopen((r + "/" + name).constData(), "w");
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+    }
+    ASSERT_EQ(mkdir((r + "/\xE2\x81\xA7" "dir\xE2\x81\xA9").constData(), 0755), 0); // U+2067 .. U+2069
+    Browse([&] {
+        QStringList shown = Texts();
+        shown.sort();
+        QStringList expected { kBack, "[ dir ]", "rtl gnp.4pm evil.mp4", QString::fromUtf8("내 영화.avi"),
+                               QString(QChar::ReplacementCharacter).repeated(2) + ".mp4" };
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+
+        form_.SelectRow(RowOf(QString(QChar::ReplacementCharacter).repeated(2) + ".mp4"));
+        Press({ vk::Return });
+    });
+    ASSERT_TRUE(FolderFiles.Chosen);
+    EXPECT_EQ(base::NativeName(FolderFiles.ResultPath), r + "/\xFF\xFE.mp4");
+    EXPECT_EQ(FolderFiles.ResultExt, ".mp4");
+    EXPECT_TRUE(base::PathExists(FolderFiles.ResultPath));
+    // Qt cannot name what it would have to remove.
+    for (const QByteArray& name : names)
+        unlink((r + "/" + name).constData());
+}

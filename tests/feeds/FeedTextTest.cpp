@@ -35,6 +35,7 @@ TEST(FeedText, HtmlBecomesCollapsedText)
     EXPECT_EQ(CollapseBlanks(HtmlToText(U("<p>One<br/>two</p><!-- <b>not</b> --> &lt;three&gt;"))), U("One two <three>"));
     EXPECT_EQ(CollapseBlanks(U("\n\t a \u00A0 b\r\n")), U("a b"));
     EXPECT_EQ(HtmlToText(U("5 < 6 and 7 > 3")), U("5 < 6 and 7 > 3"));
+    EXPECT_EQ(HtmlToText(U("1930ft<sup>2</sup> <B>bold</B>")), U("1930ft2 bold"));
 }
 
 TEST(FeedText, RepairedDocumentsParseAndKeepTheirText)

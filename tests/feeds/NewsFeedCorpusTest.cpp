@@ -73,6 +73,10 @@ TEST(NewsFeedCorpus, HeadlinesAgreeWithAnotherFeedReader)
 
     testsupport::LocalHttpServer server;
     int agreeing = 0;
+    // Most sample feeds have few titles the screen's rule keeps; every
+    // title is compared as well, so that agreeing is more than both
+    // showing nothing.
+    int agreeingOnEveryTitle = 0;
     QStringList differing;
     for (const QString& path : paths) {
         QFile file(path);
@@ -87,6 +91,17 @@ TEST(NewsFeedCorpus, HeadlinesAgreeWithAnotherFeedReader)
         const QJsonArray oracleTitles = expected.value(QStringLiteral("titles")).toArray();
         const QStringList ours = feeds::Headlines(lines);
         const QStringList theirs = OracleHeadlines(oracleTitles);
+        QStringList allTheirs;
+        for (const QJsonValue& title : oracleTitles) {
+            if (!title.toString().simplified().isEmpty())
+                allTheirs << title.toString().simplified();
+        }
+        if (AllTitles(lines) == allTheirs)
+            ++agreeingOnEveryTitle;
+        else
+            std::printf("titles differ: %s\n    ours:   %s\n    theirs: %s\n", qPrintable(QFileInfo(path).fileName()),
+                        qPrintable(AllTitles(lines).join(QStringLiteral(" | ")).left(600)),
+                        qPrintable(allTheirs.join(QStringLiteral(" | ")).left(600)));
         if (ours == theirs)
             ++agreeing;
         else
@@ -104,6 +119,8 @@ TEST(NewsFeedCorpus, HeadlinesAgreeWithAnotherFeedReader)
     }
     for (const QString& feed : differing)
         std::printf("differs: %s\n", qPrintable(feed));
-    std::printf("%d of %d feeds agree\n", agreeing, int(paths.size()));
+    std::printf("%d of %d feeds agree on the headlines, %d on every title\n", agreeing, int(paths.size()),
+                agreeingOnEveryTitle);
     EXPECT_GE(agreeing * 100, int(paths.size()) * 95);
+    EXPECT_GE(agreeingOnEveryTitle * 100, int(paths.size()) * 90);
 }

@@ -246,6 +246,21 @@ TEST_F(NewsFeedServerTest, InvalidCodePageBytesDoNotStopTheFeed)
     EXPECT_EQ(Split(list[1]).title, U("fine title here"));
 }
 
+// A stray zero byte in a body is dropped, not the end of the feed; titles
+// from outside are shown as text, with no control to reorder them.
+TEST_F(NewsFeedServerTest, ZeroBytesAndDirectionControlsDoNotChangeTheFeed)
+{
+    QByteArray rss = Rss(U("\u202E") + U("뉴스"), Item(U("first")) + Item(U("rtl \u202Egnp.4pm evil.mp4"))).toUtf8();
+    rss.insert(rss.indexOf("<item>"), QByteArray(1, '\0'));
+    server_.Serve("/zero", 200, "text/xml", rss);
+    QStringList list;
+    ASSERT_TRUE(ReadNewsFeed(server_.Url(U("/zero")), list));
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(Split(list[0]).title, U("first"));
+    EXPECT_EQ(Split(list[1]).title, U("rtl gnp.4pm evil.mp4"));
+    EXPECT_EQ(Split(list[0]).maintitle, U("뉴스"));
+}
+
 TEST_F(NewsFeedServerTest, FailedDownloadsLeaveTheListAlone)
 {
     const QByteArray rss = Rss(U("N"), Item(U("title"))).toUtf8();
@@ -281,4 +296,27 @@ TEST_F(NewsFeedServerTest, RedirectsAreFollowed)
     QStringList list;
     EXPECT_TRUE(ReadNewsFeed(server_.Url(U("/moved")), list));
     EXPECT_EQ(list.size(), 1);
+}
+
+TEST(NewsFeed, EntitiesThatMultiplyDoNotBlowUp)
+{
+    // Each entity ten times the one before: a billion characters in full.
+    QString doctype = U("<!DOCTYPE rss [<!ENTITY a0 \"lol\">");
+    for (int i = 1; i < 10; ++i) {
+        doctype += U("<!ENTITY a%1 \"").arg(i);
+        for (int k = 0; k < 10; ++k)
+            doctype += U("&a%1;").arg(i - 1);
+        doctype += U("\">");
+    }
+    doctype += U("]>");
+    const QString text = U("<?xml version=\"1.0\"?>") + doctype
+        + U("<rss><channel><title>N</title><item><title>&a9;</title></item>") + Item(U("a title here"))
+        + U("</channel></rss>");
+    QElapsedTimer clock;
+    clock.start();
+    QStringList list;
+    ParseNewsFeed(text, U("u"), list);
+    EXPECT_LT(clock.elapsed(), 5000);
+    for (const QString& line : list)
+        EXPECT_LT(line.size(), 100000);
 }

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -255,6 +256,33 @@ TEST_F(MusicPlayerTest, NowPlayingAndPicturesPerSong)
     EXPECT_EQ(screen_->imgRepeatAllNormal->pos(), QPoint(1604, 912));
     EXPECT_FALSE(screen_->imgRepeatAllNormal->isHidden());
     EXPECT_EQ(screen_->imgAlbumArt->geometry(), QRect(1644, 596, 256, 256));
+}
+
+// A song named in code page 949 (a USB stick from an older Korean system)
+// plays and shows its name in Korean; a title with a right-to-left override
+// shows as text.
+TEST_F(MusicPlayerTest, OddNamesPlayAndNamesAndTagsShowAsText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(musictest::WriteSong(dir.path() + "/b.mp3",
+                                     { Codec::Mp3, 1000, 0.4, QString::fromUtf8("rtl \u202Egnp.4pm evil"), {} }));
+    ASSERT_TRUE(musictest::WriteSong(dir.path() + "/made.wav", { Codec::Wave, 500, 0.4 }));
+    const QByteArray odd = QFile::encodeName(dir.path()) + "/\xB3\xEB\xB7\xA1.wav"; // "노래"
+    ASSERT_EQ(::rename(QFile::encodeName(dir.path() + "/made.wav").constData(), odd.constData()), 0);
+    Open(dir.path(), 1);
+    DialogScript script = Script();
+    script.Run({}, [this] { screen_->StartMusic(); });
+    EXPECT_TRUE(script.Unexpected().empty());
+    ASSERT_EQ(LastTrack, 1);
+    EXPECT_EQ(screen_->sLabelFXAudioFile->Caption(), QStringLiteral("rtl gnp.4pm evil | "));
+    CurrentTrack = 1;
+    screen_->PlayTrack(1);
+    EXPECT_EQ(screen_->sLabelFXAudioFile->Caption(), QString::fromUtf8("노래.wav"));
+    // Played, and again, as this song repeats.
+    const std::vector<int> tones = PlayUntil(3);
+    EXPECT_GE(std::count(tones.begin(), tones.end(), 500), 2);
+    // Qt cannot name what it would have to remove.
+    ::unlink(odd.constData());
 }
 
 TEST_F(MusicPlayerTest, ALongTitleStopsShortOfTheRepeatIcon)

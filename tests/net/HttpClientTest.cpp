@@ -392,7 +392,7 @@ TEST_F(HttpClientTest, FetchUrlTextDecodesTheBody)
         { "/utf8-declared", city },
         { "/utf8-type", city },
         { "/utf8-marker", QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + city },
-        { "/zero", QStringLiteral("<city>x</city>") },
+        { "/zero", QStringLiteral("<city>x</city><more>") }, // a zero byte is dropped, not the end
         { "/no-type", city },
         { "/latin2", QString::fromUtf8("<city>Wrzesień</city>") },
         { "/cut", QStringLiteral("<a>first ten") },

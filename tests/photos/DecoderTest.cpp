@@ -1,3 +1,4 @@
+#include "HostileFiles.h"
 #include "PhotoFixtures.h"
 #include "photos/loading/AreaScaler.h"
 #include "photos/loading/ExifOrientation.h"
@@ -345,4 +346,25 @@ TEST(PhotoDecoderTest, FilesAreReadAndACancelledDecodeSaysSo)
     const DecodedPhoto cancelled = DecodePhotoFile(jpg, { { 32, 32 } }, &cancel);
     EXPECT_TRUE(cancelled.cancelled);
     EXPECT_TRUE(cancelled.image.isNull());
+}
+
+// What only looks like a photo is refused at once, unopened: a FIFO would
+// keep the decoder waiting for a writer for ever.
+TEST(PhotoDecoderTest, FifosAndDevicesUnderAPhotosNameAreRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    testsupport::FifoWitness fifo(dir.path() + "/c.jpg");
+    ASSERT_TRUE(fifo.Made());
+    ASSERT_TRUE(testsupport::MakeLink(fifo.Path(), dir.path() + "/to-fifo.jpg"));
+    ASSERT_TRUE(testsupport::MakeLink(QStringLiteral("/dev/zero"), dir.path() + "/zero.jpg"));
+    ASSERT_TRUE(testsupport::MakeLink(QStringLiteral("/dev/urandom"), dir.path() + "/random.png"));
+    for (const char* name : { "c.jpg", "to-fifo.jpg", "zero.jpg", "random.png" }) {
+        SCOPED_TRACE(name);
+        DecodedPhoto photo;
+        EXPECT_TRUE(testsupport::ReturnsWithin(std::chrono::seconds(2),
+            [&] { photo = DecodePhotoFile(dir.path() + "/" + name, { { 32, 32 } }); }, [&] { fifo.Release(); }));
+        EXPECT_TRUE(photo.image.isNull());
+        EXPECT_FALSE(photo.error.isEmpty());
+    }
+    EXPECT_FALSE(fifo.Touched());
 }

@@ -1,4 +1,5 @@
 #include "../dialogs/ModalScript.h"
+#include "HostileFiles.h"
 #include "PhotoFixtures.h"
 #include "dialogs/touch_PlayPauseStop.h"
 #include "photos/PhotoList.h"
@@ -377,6 +378,9 @@ TEST_F(ViewerTest, AFirstPhotoThatFailsGivesWayToTheNextAndNoneLeavesTheEmptyScr
     const QString empty = dir_.path() + "/empty.png";
     fixtures::WriteFile(broken, "not a photo");
     fixtures::WriteFile(empty, "");
+    // A name that would read backwards on the screen is noticed as text.
+    const QString disguised = dir_.path() + QString::fromUtf8("/evil\u202Egpj.mp4");
+    fixtures::WriteFile(disguised, "not a photo either");
     const QString good = AddPhoto("good.jpg", Qt::blue);
     struct Case {
         const char* name;
@@ -389,6 +393,7 @@ TEST_F(ViewerTest, AFirstPhotoThatFailsGivesWayToTheNextAndNoneLeavesTheEmptyScr
         { "two broken, then good", { broken, empty, good }, 2, "empty.png" },
         { "all broken", { broken, empty }, -1, "empty.png" },
         { "a single broken file", { broken }, -1, "broken.jpg" },
+        { "a name with a direction override", { disguised, good }, 1, "evilgpj.mp4" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -512,4 +517,28 @@ TEST_F(ViewerTest, AKeyDuringATransitionLeavesTheNewestPhotoAsBackground)
         EXPECT_TRUE(Near(background.pixelColor(background.width() / 2, background.height() / 2), ColourOf(2)));
         EXPECT_TRUE(Near(Shown(), ColourOf(2)));
     } });
+}
+
+// A FIFO named like a photo is no photo: the show never opens it (it would
+// wait for a writer for ever) and goes round the real photos.
+TEST_F(ViewerTest, AFifoNamedLikeAPhotoIsPassedOverUnopened)
+{
+    AddPhoto("a.jpg", Qt::red);
+    AddPhoto("b.jpg", Qt::green);
+    testsupport::FifoWitness fifo(dir_.path() + "/c.jpg");
+    ASSERT_TRUE(fifo.Made());
+    // Should the viewer wait on it, a writer comes after a while, and the
+    // test fails instead of hanging.
+    testsupport::FifoReleaser releaser(fifo, std::chrono::seconds(3));
+    QElapsedTimer took;
+    took.start();
+    std::vector<std::function<void()>> steps { [&] { EXPECT_EQ(PhotoList.size(), 2u); } };
+    for (int i = 0; i < 5; ++i)
+        steps.push_back([&] { viewer_.PressKey(vk::Right); });
+    steps.push_back([&] { EXPECT_TRUE(Near(Shown(), ColourOf(PhotoIndex))); });
+    Run(steps);
+    EXPECT_LT(took.elapsed(), 3000);
+    EXPECT_EQ(notices_.Count(), 0) << notices_.Messages().join(" | ").toStdString();
+    EXPECT_FALSE(viewer_.lbSkipped->isVisible());
+    EXPECT_FALSE(fifo.Touched());
 }

@@ -143,6 +143,19 @@ TEST_F(RadioCommandTest, AChannelPlaysWithItsNameAndTitleAndEscapeStopsItAtOnce)
     EXPECT_TRUE(Eventually([&] { return !screen->DSAudioOutRadio->Playing; }, 2000ms));
 }
 
+// Channel names and the station's titles are shown as text: a control
+// that reorders what follows it is left out.
+TEST_F(RadioCommandTest, NamesAndTitlesShowWithoutDirectionControls)
+{
+    WriteList(QString::fromUtf8("<channel>\u202EMF zzaj</channel><url>%1</url>\r\n").arg(station_.Url("/rtl")).toUtf8());
+    auto screen = CreateRadio();
+    ASSERT_TRUE(Radio(*screen, { Channel(QStringLiteral("MF zzaj")) }));
+    EXPECT_EQ(rows_, QStringList { QStringLiteral("MF zzaj") });
+    EXPECT_EQ(screen->sLabelFXAudioFile->Caption(), QStringLiteral("MF zzaj"));
+    ASSERT_TRUE(Eventually([&] { return screen->sLabelFXStreamTitle->isVisible(); }));
+    EXPECT_EQ(screen->sLabelFXStreamTitle->Caption(), QStringLiteral("rtl gnp.4pm evil.mp4"));
+}
+
 TEST_F(RadioCommandTest, ANameAndTitleWiderThanTheScreenAreShortenedInsideIt)
 {
     const QString name = QString::fromUtf8("이름이 아주 긴 채널 ").repeated(12).trimmed();

@@ -78,6 +78,10 @@ StationServer::StationServer()
         const QByteArray title = QString::fromUtf8("아주 긴 제목 ").repeated(30).toUtf8();
         Endless(out, r.Header("icy-metadata") == "1", TitleChangeBytes, title, title);
     });
+    server_.Route("/rtl", [this](const HttpRequest& r, HttpResponder& out) {
+        const QByteArray title = QString::fromUtf8("rtl \u202Egnp.4pm evil.mp4").toUtf8();
+        Endless(out, r.Header("icy-metadata") == "1", TitleChangeBytes, title, title);
+    });
     server_.Route("/plain", [this](const HttpRequest&, HttpResponder& out) { Endless(out, false, TitleChangeBytes); });
     const auto oneSecondThen = [](bool hold) {
         return [hold](const HttpRequest&, HttpResponder& out) {

@@ -19,6 +19,7 @@ public:
     // /live     endless, Icecast headers, the title "첫 곡" in the metadata
     //           blocks, "둘째 곡" once TitleChangeBytes have been sent
     // /long     as /live, with a title far wider than a screen
+    // /rtl      as /live, its title with a right-to-left override in it
     // /plain    endless without metadata
     // /stall    one second of audio, then silence on an open connection
     // /drop     one second of audio, then the connection closes

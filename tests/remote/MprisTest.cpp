@@ -17,6 +17,9 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace {
@@ -303,3 +306,48 @@ TEST_F(MprisWithoutBus, TheProgramRunsWithoutTheService)
 }
 
 } // namespace
+
+// The cover goes into the program's own runtime folder under a name nobody
+// can guess; a link planted where a cover of a known name in a shared
+// folder would go leads nowhere.
+TEST_F(MprisTest, TheCoverIsWrittenOnlyIntoTheProgramsOwnFolder)
+{
+    QTemporaryDir shared, runtime;
+    ASSERT_TRUE(shared.isValid() && runtime.isValid());
+    const QString victim = shared.path() + "/precious.txt";
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    const QString planted = shared.path() + QStringLiteral("/kivora-cover-%1.png").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(QFile::link(victim, planted));
+    const QByteArray oldTmp = qgetenv("TMPDIR"), oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(shared.path()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto restore = qScopeGuard([&] {
+        qputenv("TMPDIR", oldTmp);
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    });
+
+    OpenScreen(true);
+    screen_->StartMusic();
+    ASSERT_TRUE(PumpUntil([&] { return Metadata().contains(QStringLiteral("mpris:artUrl")); }));
+    const QString art = QUrl(Metadata().value(QStringLiteral("mpris:artUrl")).toString()).toLocalFile();
+    EXPECT_EQ(QFileInfo(art).path(), runtime.path());
+    EXPECT_FALSE(QFileInfo(art).fileName().contains(QString::number(QCoreApplication::applicationPid())));
+    EXPECT_FALSE(QFileInfo(art).isSymLink());
+    EXPECT_EQ(QFileInfo(art).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    const QImage written(art);
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written.pixelColor(written.width() / 2, written.height() / 2), QColor(30, 90, 200));
+
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep me");
+    // Nothing is left behind in the runtime folder but the cover itself,
+    // and that goes when the program does.
+    EXPECT_EQ(QDir(runtime.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QFileInfo(art).fileName() });
+    remote_.reset();
+    EXPECT_FALSE(QFileInfo::exists(art));
+}

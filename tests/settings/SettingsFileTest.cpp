@@ -522,3 +522,50 @@ TEST_F(SettingsFileTest, SavesAtTheSameTimeEachSucceed)
     EXPECT_EQ(Bytes(record(read.FontSize / 1000, read.FontSize % 1000)), last) << "one whole record";
     EXPECT_EQ(FolderEntries(), QStringList { QStringLiteral("Kivora.ini") });
 }
+
+// A settings file kept elsewhere through a link (a synced folder, say) is
+// saved where the link leads; the link stays a link.
+TEST_F(SettingsFileTest, ASaveThroughALinkWritesWhereItLeads)
+{
+    const QString real = dir_.filePath(QStringLiteral("synced/kivora.bin"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(real).path()));
+    struct Case {
+        const char* what;
+        std::vector<std::pair<QString, QString>> links; // link, what it points at
+        bool targetExists;
+    };
+    const Case cases[] = {
+        { "a relative link", { { path_, QStringLiteral("synced/kivora.bin") } }, true },
+        { "an absolute link", { { path_, real } }, true },
+        { "a link to a link", { { path_, QStringLiteral("middle") }, { dir_.filePath("middle"), real } }, true },
+        { "a link to nothing yet", { { path_, real } }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(real);
+        QFile::remove(dir_.filePath("middle"));
+        QFile::remove(path_);
+        if (c.targetExists)
+            WriteFile(real, DefaultFileImage());
+        for (const auto& [link, target] : c.links)
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+
+        QString error;
+        ASSERT_TRUE(WriteSettings(CustomRecord(), path_, &error)) << error.toStdString();
+        for (const auto& [link, target] : c.links)
+            EXPECT_EQ(QFile::symLinkTarget(link), QFileInfo(QFileInfo(link).path(), target).absoluteFilePath());
+        EXPECT_EQ(ReadFile(real), Bytes(CustomRecord()));
+        EXPECT_EQ(QDir(QFileInfo(real).path()).entryList(QDir::Files | QDir::Hidden), QStringList { "kivora.bin" });
+        TSettings loaded {};
+        EXPECT_EQ(LoadSettings(loaded, path_), SettingsSource::File);
+        EXPECT_EQ(Bytes(loaded), Bytes(CustomRecord()));
+    }
+
+    // Links that go round in a circle are left as they are.
+    QFile::remove(path_);
+    ASSERT_EQ(::symlink("Kivora.ini", QFile::encodeName(path_).constData()), 0);
+    QString error;
+    EXPECT_FALSE(WriteSettings(CustomRecord(), path_, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QFile::symLinkTarget(path_), path_);
+}

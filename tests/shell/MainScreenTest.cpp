@@ -1,3 +1,4 @@
+#include "HostileFiles.h"
 #include "dialogs/RepeatModeState.h"
 #include "platform/Monitors.h"
 #include "settings/AppPaths.h"
@@ -5,11 +6,14 @@
 #include "shell/MainScreen.h"
 #include "shell/ShellState.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -102,6 +106,40 @@ TEST_F(MainScreenTest, BackgroundFitsFollowTheMode)
     Settings.BackgroundImageMode = 9;
     screen->LoadBackground();
     EXPECT_EQ(screen->imgBack->PictureRect(), QRect(0, 0, 1920, 1080));
+}
+
+// A background.jpg that is a FIFO, a device or a link to one is no picture:
+// the main screen comes up at once without it, and never opens the FIFO.
+TEST_F(MainScreenTest, ABackgroundThatIsNoPictureFileIsPassedOver)
+{
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("USER"));
+    const QString background = dir_.path() + "/USER/background.jpg";
+    testsupport::FifoWitness fifo(dir_.path() + "/pipe");
+    ASSERT_TRUE(fifo.Made());
+    // Should the screen wait on it, a writer comes after a while, and the
+    // test fails instead of hanging.
+    testsupport::FifoReleaser releaser(fifo, std::chrono::seconds(3));
+    for (const QString& target : { fifo.Path(), QStringLiteral("/dev/zero") }) {
+        SCOPED_TRACE(target.toStdString());
+        QFile::remove(background);
+        ASSERT_TRUE(testsupport::MakeLink(target, background));
+        QElapsedTimer took;
+        took.start();
+        auto screen = Create();
+        EXPECT_LT(took.elapsed(), 2000);
+        EXPECT_TRUE(screen->imgBack->IsEmpty());
+        // Choosing one as the new background fails without waiting either.
+        took.restart();
+        QMessageBox* box = nullptr;
+        QTimer::singleShot(0, [&] {
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box)
+                box->close();
+        });
+        EXPECT_FALSE(screen->ChangeBackground(target));
+        EXPECT_LT(took.elapsed(), 2000);
+    }
+    EXPECT_FALSE(fifo.Touched());
 }
 
 TEST_F(MainScreenTest, ChangeBackgroundCopiesAndRemembersTheFolder)

@@ -88,4 +88,44 @@ TEST(SubtitleFile, ReadsOnlyPlainFilesOfSubtitleSize)
     EXPECT_FALSE(video::InspectSubtitleFile(dir.path()).has_value());
 }
 
+// What the player is handed: the text in UTF-8 whatever it was written in,
+// and no more cues than a film has.
+TEST(SubtitleFile, ThePlayerGetsUtf8AndAtMostTheCueLimit)
+{
+    const QString korean = QString::fromUtf8("<SAMI><BODY><SYNC Start=0><P>안녕하세요<SYNC Start=2000><P>&nbsp;</BODY></SAMI>");
+    QString many = QStringLiteral("<SAMI><BODY>\n");
+    for (std::size_t cue = 0; cue < video::MaxSubtitleCues + 5; ++cue)
+        many += QString::fromUtf8("<sync start=%1><p>가\n").arg(cue * 10);
+    many += QStringLiteral("</BODY></SAMI>\n");
+    QString kept = many.left(int(many.indexOf(QStringLiteral("<sync start=%1>").arg(video::MaxSubtitleCues * 10))));
+    kept += QStringLiteral("\n</BODY>\n</SAMI>\n");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+        std::size_t cues;
+        bool cut;
+    };
+    const Case cases[] = {
+        { "UTF-8", korean.toUtf8(), korean, 2, false },
+        { "UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + korean.toUtf8(), korean, 2, false },
+        { "code page 949", videofixtures::Cp949(korean.toUtf8()), korean, 2, false },
+        { "UTF-16 little-endian", Utf16(korean, true), korean, 2, false },
+        { "UTF-16 big-endian", Utf16(korean, false), korean, 2, false },
+        { "a zero byte inside", QByteArray("<SAMI><SYNC Start=1><P>a\0b", 26), QStringLiteral("<SAMI><SYNC Start=1><P>ab"), 1, false },
+        { "too many cues in code page 949", videofixtures::Cp949(many.toUtf8()), kept, video::MaxSubtitleCues, true },
+        { "too many cues in UTF-16", Utf16(many, false), kept, video::MaxSubtitleCues, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto subtitle = video::SubtitleForPlayer(c.bytes.constData(), std::size_t(c.bytes.size()));
+        ASSERT_TRUE(subtitle.has_value());
+        EXPECT_EQ(QString::fromUtf8(subtitle->Utf8), c.text);
+        EXPECT_EQ(subtitle->Cues, c.cues);
+        EXPECT_EQ(subtitle->Cut, c.cut);
+    }
+    const QByteArray srt = "1\r\n00:00:00,000 --> 00:00:20,000\r\nHello\r\n";
+    EXPECT_FALSE(video::SubtitleForPlayer(srt.constData(), std::size_t(srt.size())).has_value());
+}
+
 } // namespace

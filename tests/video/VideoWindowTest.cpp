@@ -1,8 +1,14 @@
-#include "audio/engine/device/WaveVolume.h"
+#include "../dialogs/ModalScript.h"
+#include "HostileFiles.h"
+#include "LocalHttpServer.h"
 #include "VideoFixtures.h"
+#include "audio/engine/device/WaveVolume.h"
+#include "dialogs/touch_FolderFiles.h"
+#include "platform/Monitors.h"
 #include "dialogs/touch_Volume.h"
 #include "platform/VirtualKeys.h"
 #include "video/GomX.h"
+#include "video/SubtitleFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 using videofixtures::Pump;
 using videofixtures::WaitFor;
@@ -354,3 +362,123 @@ TEST(VideoWindowArea, FillsTheMonitorThatHoldsTheLeftEdge)
 }
 
 } // namespace
+
+// A "video" that is really a playlist (M3U or HLS) names things the player
+// must not open: a server on the network and files on this machine. The
+// file fails to play, and neither the witness server nor the witness FIFOs
+// hear of it.
+TEST_F(VideoWindowTest, APlaylistUnderAVideosNameIsNotFollowed)
+{
+    testsupport::LocalHttpServer server;
+    server.Serve("/segment.ts", 200, "video/mp2t", QByteArray(188 * 50, 'G'));
+    testsupport::FifoWitness fifoTs(dir_.filePath("witness.ts")), fifoMp4(dir_.filePath("witness.mp4"));
+    ASSERT_TRUE(fifoTs.Made() && fifoMp4.Made());
+    // Should the player open one, a writer comes to let it go on.
+    testsupport::FifoReleaser releaseTs(fifoTs, std::chrono::seconds(1)), releaseMp4(fifoMp4, std::chrono::seconds(1));
+    const QByteArray web = server.Url(QStringLiteral("/segment.ts")).toUtf8();
+    const QByteArray ts = QFile::encodeName(fifoTs.Path()), mp4 = QFile::encodeName(fifoMp4.Path());
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        { "list.mp4", "#EXTM3U\n#EXTINF:10,web\n" + web + "\n#EXTINF:10,local\n" + mp4 + "\n#EXTINF:10,url\nfile://" + ts + "\n" },
+        { "stream.mp4", "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:10\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:10.0,\n" + web
+              + "\n#EXTINF:10.0,\nfile://" + ts + "\n#EXTINF:10.0,\nwitness.ts\n#EXT-X-ENDLIST\n" },
+        { "local.avi", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\nwitness.ts\n#EXTINF:10.0,\n" + ts + "\n#EXT-X-ENDLIST\n" },
+        { "list.mkv", "[playlist]\nNumberOfEntries=2\nFile1=" + web + "\nFile2=" + mp4 + "\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString video = Put(QString::fromLatin1(c.name), c.bytes);
+        bool failed = false;
+        QMetaObject::Connection connection =
+            QObject::connect(window_->GomX1, &TGomX::PlaybackFailed, [&] { failed = true; });
+        EXPECT_TRUE(Play(video, [&] {
+            EXPECT_TRUE(WaitFor([&] { return failed; }, 10000));
+            EXPECT_EQ(window_->GomX1->NoticeText(), QString::fromUtf8("이 파일은 재생할 수 없습니다."));
+            Pump(300);
+        }));
+        QObject::disconnect(connection);
+    }
+    EXPECT_EQ(server.RequestCount(), 0);
+    EXPECT_FALSE(fifoTs.Touched());
+    EXPECT_FALSE(fifoMp4.Touched());
+}
+
+// A video named on an older Korean system (code page 949) or with bytes
+// that are no text at all is picked in the browser and plays.
+TEST_F(VideoWindowTest, AVideoWhoseNameIsNotUtf8PlaysWhenPicked)
+{
+    FillMonitorTable();
+    TfrmTouchFolderFiles browser;
+    frmTouchFolderFiles = &browser;
+    const QByteArray folder = QFile::encodeName(dir_.path());
+    QFile source(longVideo_);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    for (const QByteArray& name : { QByteArray("\xFF\xFE.avi"), QByteArray("\xBF\xB5\xC8\xAD.avi") }) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        const QByteArray native = folder + "/" + name;
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), std::size_t(bytes.size())), bytes.size());
+        ::close(fd);
+
+        FolderFiles = {};
+        FolderFiles.FontName = QStringLiteral("NanumGothic");
+        FolderFiles.StartFolder = dir_.path();
+        FolderFiles.BrowseMode = 1;
+        FolderFiles.FileFilter = 1;
+        PrepareToShow(browser);
+        RunModal(browser, { { 0, [&] {
+                                 // The folder holds this one video: the back entry, then it.
+                                 browser.SelectRow(int(browser.Rows().size()) - 1);
+                                 browser.PressKey(vk::Return);
+                             } } });
+        ASSERT_TRUE(FolderFiles.Chosen);
+        EXPECT_TRUE(Play(FolderFiles.ResultPath, [&] {
+            EXPECT_TRUE(Started());
+            EXPECT_TRUE(window_->GomX1->NoticeText().isEmpty());
+        }));
+        // Qt cannot name what it would have to remove.
+        ::unlink(native.constData());
+    }
+    frmTouchFolderFiles = nullptr;
+}
+
+// A SAMI file near the size limit made of tiny cues costs the player no
+// more than a few times its size.
+TEST_F(VideoWindowTest, ASubtitleOfCountlessTinyCuesStaysSmallInMemory)
+{
+    QByteArray sami = "<SAMI>\n<BODY>\n";
+    for (int cue = 0; sami.size() < 7800 * 1024; ++cue)
+        sami += "<SYNC Start=" + QByteArray::number(cue * 4) + "><P>x\n";
+    sami += "</BODY></SAMI>\n";
+    ASSERT_LE(std::size_t(sami.size()), video::MaxSubtitleBytes);
+    const QString tiny = PutVideo("tiny.avi", longVideo_);
+    Put("tiny.smi", sami);
+    const QString small = PutVideo("small.avi", longVideo_);
+    Put("small.smi", videofixtures::SamiText(Greeting, 0, 20000));
+
+    // How much more memory the process takes at its peak while the video
+    // plays with its subtitle than before it.
+    const auto grows = [&](const QString& video) {
+        std::int64_t grew = -1;
+        EXPECT_TRUE(testsupport::ResetPeakResident());
+        const std::int64_t before = testsupport::ResidentBytes();
+        EXPECT_TRUE(Play(video, [&] {
+            ASSERT_TRUE(Started());
+            EXPECT_TRUE(WaitFor([] { return window_->GomX1->PropertyText("sid") == QLatin1String("1"); }, 10000));
+            Pump(1000);
+            grew = testsupport::PeakResidentBytes() - before;
+        }));
+        return grew;
+    };
+    // Once for what the player sets up for any subtitle at all (its fonts).
+    grows(small);
+    const std::int64_t forSmall = grows(small);
+    const std::int64_t forTiny = grows(tiny);
+    EXPECT_LT(forTiny - forSmall, 3 * sami.size())
+        << (forTiny - forSmall) / 1024 << " kB for " << sami.size() / 1024 << " kB of subtitle";
+}

@@ -26,10 +26,10 @@ int TAuFileStream::Open(const QString& FileName, std::uint16_t OpenMode)
         }
     }
     // A folder comes back as EISDIR, reported like any other error.
-    bool folder = false;
-    const int fd = OpenFile(FileName, flags, folder);
+    base::FileRefusal why = base::FileRefusal::None;
+    const int fd = OpenFile(FileName, flags, why);
     if (fd < 0)
-        throw EAuException(std::string(std::strerror(errno)));
+        throw EAuException(why == base::FileRefusal::NotAFile ? std::string("not a plain file") : std::string(std::strerror(errno)));
     return fd;
 }
 

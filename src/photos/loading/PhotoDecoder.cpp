@@ -1,12 +1,12 @@
 #include "photos/loading/PhotoDecoder.h"
 
+#include "base/UserFile.h"
 #include "photos/loading/DecodePlan.h"
 #include "photos/loading/JpegDecoder.h"
 #include "photos/loading/PngDecoder.h"
 #include "photos/transitions/MulDiv.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <algorithm>
 #include <cstring>
@@ -97,18 +97,12 @@ DecodedPhoto DecodePhoto(const std::uint8_t* data, std::size_t size, const Photo
 DecodedPhoto DecodePhotoFile(const QString& path, const PhotoRequest& request, const std::atomic<bool>* cancel,
                              bool useSecondCore)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Failed(file.errorString());
-    const qint64 size = file.size();
-    if (size <= 0)
-        return Failed(QStringLiteral("empty file"));
     // Read, not mapped: a file on a disk pulled out while mapped would end
     // the program instead of failing one photo.
-    if (size > kMaxPhotoFileBytes)
-        return Failed(QStringLiteral("file too large"));
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const base::UserFileBytes read = base::ReadUserFile(path, kMaxPhotoFileBytes);
+    if (!read.Ok())
+        return Failed(read.Reason());
+    const QByteArray& bytes = read.Bytes;
     return DecodePhoto(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()),
                        request, cancel, useSecondCore);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "base/UserFile.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -35,7 +37,7 @@ struct DecodedPhoto {
 // smaller limit.
 constexpr std::int64_t kMaxPhotoPixels = std::int64_t(1) << 28;
 constexpr std::int64_t kMaxWholePhotoPixels = std::int64_t(1) << 25;
-constexpr std::int64_t kMaxPhotoFileBytes = std::int64_t(1) << 29;
+constexpr std::int64_t kMaxPhotoFileBytes = base::MaxPictureFileBytes;
 
 // Decodes JPEG, PNG, BMP or GIF (its first frame), told apart by their
 // first bytes, straight to the size the viewer shows. `cancel` is polled

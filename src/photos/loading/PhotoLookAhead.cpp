@@ -4,118 +4,175 @@
 
 namespace photos {
 
-PhotoLookAhead::~PhotoLookAhead()
+PhotoLookAhead::PhotoLookAhead(Decoder decoder, std::chrono::milliseconds longestWait)
+    : decoder_(std::move(decoder)), longestWait_(longestWait), shared_(std::make_shared<Shared>())
 {
-    {
-        std::lock_guard guard(lock_);
-        quit_ = true;
-        pending_.reset();
-    }
-    cancel_ = true;
-    wake_.notify_all();
-    if (worker_.joinable())
-        worker_.join();
 }
 
-const PhotoLookAhead::Entry* PhotoLookAhead::Find(const Key& key) const
+PhotoLookAhead::~PhotoLookAhead() { Stop(); }
+
+const PhotoLookAhead::Entry* PhotoLookAhead::Shared::Find(const Key& key) const
 {
-    for (const Entry& e : kept_) {
+    for (const Entry& e : kept) {
         if (e.key == key)
             return &e;
     }
     return nullptr;
 }
 
-void PhotoLookAhead::Keep(Entry entry)
+void PhotoLookAhead::Shared::Keep(Entry entry)
 {
-    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->key == entry.key) {
-            kept_.erase(it);
+            kept.erase(it);
             break;
         }
     }
-    kept_.push_back(std::move(entry));
-    while (kept_.size() > kKept)
-        kept_.pop_front();
+    kept.push_back(std::move(entry));
+    while (kept.size() > kKept)
+        kept.pop_front();
+}
+
+void PhotoLookAhead::StartWorker()
+{
+    if (!thread_.joinable())
+        thread_ = std::thread(&PhotoLookAhead::Work, shared_, decoder_);
 }
 
 void PhotoLookAhead::Prefetch(const QString& path, const PhotoRequest& request)
 {
     Key key { path, request };
     {
-        std::lock_guard guard(lock_);
-        if (Find(key) || running_ == key)
+        std::lock_guard guard(shared_->lock);
+        if (shared_->Find(key) || shared_->running == key)
             return;
-        pending_ = std::move(key);
-        if (!worker_.joinable())
-            worker_ = std::thread([this] { Work(); });
+        shared_->pending = std::move(key);
+        shared_->pendingWaited = false;
+        StartWorker();
     }
-    wake_.notify_one();
+    shared_->wake.notify_one();
 }
 
 bool PhotoLookAhead::IsReady(const QString& path, const PhotoRequest& request) const
 {
-    std::lock_guard guard(lock_);
-    return Find(Key { path, request }) != nullptr;
+    std::lock_guard guard(shared_->lock);
+    return shared_->Find(Key { path, request }) != nullptr;
 }
 
 DecodedPhoto PhotoLookAhead::Take(const QString& path, const PhotoRequest& request)
 {
     const Key key { path, request };
-    {
-        std::unique_lock guard(lock_);
-        done_.wait(guard, [&] { return running_ != key; });
-        if (const Entry* e = Find(key)) {
-            DecodedPhoto photo = e->photo;
-            // Used now: it is the last to be forgotten.
-            Keep(Entry { key, photo });
-            return photo;
-        }
-        if (pending_ == key)
-            pending_.reset();
+    std::unique_lock guard(shared_->lock);
+    Shared& s = *shared_;
+    if (s.running != key && !s.Find(key)) {
+        // Before whatever was asked ahead, which is stopped: someone waits
+        // for this one, so it may use both cores.
+        if (s.running)
+            s.cancel = true;
+        s.pending = key;
+        s.pendingWaited = true;
+        StartWorker();
+        s.wake.notify_one();
     }
-    // Someone waits for this one: both cores.
-    DecodedPhoto photo = DecodePhotoFile(path, request, nullptr, true);
-    std::lock_guard guard(lock_);
-    Keep(Entry { key, photo });
-    return photo;
+    const bool came = s.done.wait_for(guard, longestWait_, [&] { return s.running != key && s.pending != key; });
+    if (const Entry* e = s.Find(key)) {
+        DecodedPhoto photo = e->photo;
+        // Used now: it is the last to be forgotten.
+        s.Keep(Entry { key, photo });
+        return photo;
+    }
+    DecodedPhoto late;
+    late.error = came ? QStringLiteral("the decode was stopped") : QStringLiteral("the file did not come in time");
+    if (!came) {
+        if (s.pending == key)
+            s.pending.reset();
+        // Whatever the worker holds has had all that time.
+        if (s.running)
+            Abandon(guard);
+    }
+    return late;
 }
 
 void PhotoLookAhead::WaitIdle()
 {
-    std::unique_lock guard(lock_);
-    done_.wait(guard, [&] { return !pending_ && !running_; });
+    std::unique_lock guard(shared_->lock);
+    Shared& s = *shared_;
+    s.done.wait(guard, [&] { return !s.pending && !s.running; });
 }
 
 void PhotoLookAhead::Clear()
 {
-    std::unique_lock guard(lock_);
-    pending_.reset();
-    kept_.clear();
-    cancel_ = true;
-    done_.wait(guard, [&] { return !running_; });
-    cancel_ = false;
+    std::unique_lock guard(shared_->lock);
+    Shared& s = *shared_;
+    s.pending.reset();
+    s.kept.clear();
+    s.cancel = true;
+    // A decode stops between two rows; one that does not is stuck in its
+    // file and is left behind rather than waited for.
+    if (!s.done.wait_for(guard, kStopWait, [&] { return !s.running; }))
+        Abandon(guard);
+    shared_->cancel = false;
 }
 
-void PhotoLookAhead::Work()
+void PhotoLookAhead::Abandon(std::unique_lock<std::mutex>& guard)
+{
+    const std::shared_ptr<Shared> stuck = shared_;
+    auto fresh = std::make_shared<Shared>();
+    fresh->kept = std::move(stuck->kept);
+    stuck->quit = true;
+    stuck->pending.reset();
+    stuck->cancel = true;
+    stuck->wake.notify_all();
+    // The stuck thread holds its own share and touches nothing else.
+    if (thread_.joinable())
+        thread_.detach();
+    guard.unlock();
+    shared_ = std::move(fresh);
+    guard = std::unique_lock(shared_->lock);
+}
+
+void PhotoLookAhead::Stop()
+{
+    std::unique_lock guard(shared_->lock);
+    Shared& s = *shared_;
+    s.quit = true;
+    s.pending.reset();
+    s.cancel = true;
+    s.wake.notify_all();
+    const bool ended = s.done.wait_for(guard, kStopWait, [&] { return s.exited || !thread_.joinable(); });
+    guard.unlock();
+    if (!thread_.joinable())
+        return;
+    if (ended)
+        thread_.join();
+    else
+        thread_.detach();
+}
+
+void PhotoLookAhead::Work(std::shared_ptr<Shared> shared, Decoder decoder)
 {
     pthread_setname_np(pthread_self(), "photo look-ahead");
-    std::unique_lock guard(lock_);
+    Shared& s = *shared;
+    std::unique_lock guard(s.lock);
     for (;;) {
-        wake_.wait(guard, [&] { return quit_ || pending_; });
-        if (quit_)
-            return;
-        running_ = std::move(*pending_);
-        pending_.reset();
-        const Key key = *running_;
+        s.wake.wait(guard, [&] { return s.quit || s.pending; });
+        if (s.quit)
+            break;
+        s.running = std::move(*s.pending);
+        s.pending.reset();
+        s.cancel = false;
+        const bool waited = std::exchange(s.pendingWaited, false);
+        const Key key = *s.running;
         guard.unlock();
-        DecodedPhoto photo = DecodePhotoFile(key.path, key.request, &cancel_);
+        DecodedPhoto photo = decoder(key.path, key.request, &s.cancel, waited);
         guard.lock();
-        if (!photo.cancelled)
-            Keep(Entry { key, std::move(photo) });
-        running_.reset();
-        done_.notify_all();
+        if (!photo.cancelled && !s.quit)
+            s.Keep(Entry { key, std::move(photo) });
+        s.running.reset();
+        s.done.notify_all();
     }
+    s.exited = true;
+    s.done.notify_all();
 }
 
 } // namespace photos

@@ -1,5 +1,8 @@
 #include "photos/transitions/Picture.h"
 
+#include "base/UserFile.h"
+
+#include <QBuffer>
 #include <QImageReader>
 
 namespace photos {
@@ -20,7 +23,16 @@ void TPicture::Clear()
 
 bool TPicture::LoadFromFile(const QString& path, QString* error)
 {
-    QImageReader reader(path);
+    const base::UserFileBytes read = base::ReadUserFile(path, base::MaxPictureFileBytes);
+    if (!read.Ok()) {
+        if (error)
+            *error = read.Reason();
+        return false;
+    }
+    QBuffer buffer;
+    buffer.setData(read.Bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull()) {

@@ -136,6 +136,8 @@ QByteArray IcyPacket(AVFormatContext* ctx)
     return bytes;
 }
 
+constexpr const char* kStreamProtocols = "http,https,tcp,tls,crypto,httpproxy,mmsh,mmst";
+
 FormatContextPtr Connect(WmNetReader::Session& s, const QStringList& urls, const QString& proxy)
 {
     for (const QString& url : urls) {
@@ -145,6 +147,10 @@ FormatContextPtr Connect(WmNetReader::Session& s, const QStringList& urls, const
         c->interrupt_callback = {&Interrupt, &s};
         AVDictionary* opts = nullptr;
         fflib::av_dict_set(&opts, "rw_timeout", QByteArray::number(std::int64_t(s.MaxWaitMs.load()) * 1000).constData(), 0);
+        // What a station may make the reader open: its own kinds of
+        // network streams and nothing on this machine, whatever a playlist,
+        // a redirect or a segment list it answers names.
+        fflib::av_dict_set(&opts, "protocol_whitelist", kStreamProtocols, 0);
         fflib::av_dict_set(&opts, "probesize", "65536", 0);
         fflib::av_dict_set(&opts, "analyzeduration", "500000", 0);
         if (!proxy.isEmpty())
