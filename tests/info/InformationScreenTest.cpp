@@ -309,6 +309,38 @@ TEST_F(InformationScreenTest, KoreanAnswersInCodePage949AndUtf8)
     EXPECT_EQ(screen_.AdLineTarget(), QString());
 }
 
+TEST_F(InformationScreenTest, AtomAndWesternFeedsFillTheNews)
+{
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QByteArray type;
+        const char* feedName;
+        const char* news;
+    };
+    const Case cases[] = {
+        { "Atom, no declaration",
+          "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title type=\"html\">&lt;b&gt;KBS &amp;amp; 뉴스&lt;/b&gt;</title>"
+          "<entry><title>\n  국회 예산안 &#8216;합의&#8217; 처리\n</title><link href=\"http://a/1\"/></entry>"
+          "<entry><title type=\"html\">&lt;em&gt;속보&lt;/em&gt; 한파 특보 확대</title></entry></feed>",
+          "application/atom+xml", "KBS & 뉴스", "국회 예산안 ‘합의’ 처리\r속보 한파 특보 확대\r" },
+        { "windows-1252 by its declaration",
+          "<?xml version='1.0' encoding='Windows-1252'?><rss><channel><title>Folha \x96 Not\xED" "cias</title>"
+          "<item><title>\x93" "Caf\xE9 com p\xE3o\x94 \x96 cr\xF4nica</title></item></channel></rss>",
+          "text/xml", "Folha – Notícias", "“Café com pão” – crônica\r" },
+        { "ISO-8859-2 by the server", "<rss><channel><title>Wiadomo\xB6" "ci</title><item><title>Wrzesie\xF1 w Krakowie</title></item>"
+          "</channel></rss>", "text/xml; charset=iso-8859-2", "Wiadomości", "Wrzesień w Krakowie\r" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetAnswer("/news", c.body, 200, c.type);
+        Open();
+        EXPECT_EQ(screen_.lbNewsName->Caption(), U(c.feedName));
+        EXPECT_EQ(screen_.lbNews->Caption(), U(c.news));
+        EXPECT_FALSE(screen_.lbNewsFailureReason->isVisible());
+    }
+}
+
 TEST_F(InformationScreenTest, LocalTimeAnswers)
 {
     struct Case {
