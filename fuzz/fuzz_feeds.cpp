@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     feeds::TWeekdayConditions conditions;
     for (const QDate day : { QDate(2011, 10, 28), QDate(2011, 10, 29) }) {
         const feeds::TWeatherView view = feeds::ReadWeather(text, QStringLiteral("서울"), day, conditions);
-        Check(view.TodayRow >= 1 && view.TodayRow <= 15);
+        Check(view.TodayRow >= 0 && view.TodayRow <= 15);
+        // No picture exactly when there is no condition to show.
+        if (view.HasCurrent)
+            Check((view.TodayRow == 0) == view.Today.isEmpty());
         Check(view.Temperature.size() <= 8 + feeds::MaxShownValue);
         Check(view.Humidity.size() <= 8 + feeds::MaxShownValue);
         for (const QString& c : conditions)
@@ -44,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QStringList lines;
     const bool any = feeds::ParseNewsFeed(text, QStringLiteral("http://feed"), lines);
     Check(any == !lines.isEmpty());
-    Check(lines.size() <= text.count(QStringLiteral("</item>")));
+    // Every line is an item or entry element the text spells out.
+    Check(lines.size() <= text.count(QStringLiteral("item")) + text.count(QStringLiteral("entry")));
+    for (const QString& title : feeds::Headlines(lines))
+        Check(title.size() >= feeds::MinHeadlineChars && title.size() <= feeds::MaxHeadlineChars);
     for (const QString& line : lines)
         Check(line.startsWith(QStringLiteral("<maintitle>")) && line.endsWith(QStringLiteral("</description>")));
 

@@ -88,12 +88,42 @@ inline QByteArray NewsAnswer()
     return xml + "</channel></rss>";
 }
 
+// An Atom feed as blogs and news sites write it: the feed's name in HTML,
+// titles with references, markup and line breaks.
+inline QByteArray AtomNewsAnswer()
+{
+    return "<?xml version='1.0' encoding='UTF-8'?>\n"
+           "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title type=\"html\">&lt;b&gt;KBS &amp;amp; 뉴스&lt;/b&gt;</title>"
+           "<link rel=\"self\" href=\"http://news.example/atom\"/>"
+           "<entry><title>\n   국회 예산안 &#8216;합의&#8217; 처리\n</title><link href=\"http://news.example/1\"/></entry>"
+           "<entry><title type=\"html\">&lt;em&gt;속보&lt;/em&gt; 한파 특보 확대 &amp;amp; 연장</title>"
+           "<link href=\"http://news.example/2\"/></entry>"
+           "<entry><title type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">고속도로 <b>귀성길</b> 정체</div></title>"
+           "<link href=\"http://news.example/3\"/></entry>"
+           "<entry><title><![CDATA[ 새해 달라지는 제도 총정리 ]]></title><link href=\"http://news.example/4\"/></entry>"
+           "</feed>";
+}
+
+// A Portuguese feed in windows-1252, named only by its XML declaration.
+inline QByteArray WesternNewsAnswer()
+{
+    return "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<rss version=\"2.0\"><channel>"
+           "<title>Folha \x96 \xDAltimas Not\xED" "cias</title>"
+           "<item><title>Previs\xE3o: frio at\xE9 domingo</title></item>"
+           "<item><title>\x93" "Caf\xE9 com p\xE3o\x94 \x96 cr\xF4nica</title></item>"
+           "<item><title>S\xE3o Paulo amplia ciclovias</title></item>"
+           "<item><title>Elei\xE7\xF5" "es: debate na ter\xE7" "a</title></item>"
+           "</channel></rss>";
+}
+
 // Serves the answers above on the paths the feed hosts ask.
 inline void AnswerWeatherAndNews(Services& services)
 {
     services.answers["/v1/search"] = { "application/json; charset=utf-8", GeocodingAnswer() };
     services.answers["/v1/forecast"] = { "application/json; charset=utf-8", ForecastAnswer(QDate::currentDate()) };
     services.answers["/news"] = { "application/rss+xml", NewsAnswer() };
+    services.answers["/news-atom"] = { "application/atom+xml", AtomNewsAnswer() };
+    services.answers["/news-western"] = { "application/rss+xml", WesternNewsAnswer() };
     services.answers["/adline/adline.txt"] = { "text/plain; charset=utf-8",
                                                U8("<ad>나리온 새 버전 소식은 만든이의 웹 사이트에서</ad><link>http://maker.example/</link>") };
 }

@@ -118,14 +118,33 @@ int main(int argc, char** argv)
     };
     shoot(QStringLiteral("info_screen"), QStringLiteral("http://maker.example/"));
 
-    // Another city, while the weather service cannot be reached: the screen
-    // says so where the weather would be, and the news comes all the same.
+    // The news from an Atom feed, and from a feed in windows-1252.
+    Settings.NewsUrl.Set(services.Url() + QStringLiteral("/news-atom"));
+    shoot(QStringLiteral("info_screen_atom"), QStringLiteral("http://maker.example/atom"));
+    Settings.NewsUrl.Set(services.Url() + QStringLiteral("/news-western"));
+    shoot(QStringLiteral("info_screen_windows1252"), QStringLiteral("http://maker.example/western"));
+    Settings.NewsUrl.Set(services.Url() + QStringLiteral("/news"));
+
+    // Three hours on, the forecast cannot be had: the answer of before is
+    // shown with its age.
     QString refused;
     {
         QTcpServer closed;
         closed.listen(QHostAddress::LocalHost);
         refused = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
     }
+    hosts.Forecast = refused;
+    const QDateTime later = QDateTime::currentDateTime().addSecs(3 * 60 * 60 + 600);
+    screen.Now = [later] { return later; };
+    shoot(QStringLiteral("info_screen_remembered"), QStringLiteral("http://maker.example/remembered"));
+    if (screen.lbWeatherAge->isHidden()) {
+        std::fprintf(stderr, "info_screenshots: the remembered weather did not say its age\n");
+        ++failures;
+    }
+    screen.Now = [] { return QDateTime::currentDateTime(); };
+
+    // Another city, while the weather service cannot be reached: the screen
+    // says so where the weather would be, and the news comes all the same.
     hosts.Geocoding = hosts.Forecast = refused;
     Settings.CityLabel.Set(QString::fromUtf8("부산"));
     Settings.CityName.Set(QStringLiteral("busan"));

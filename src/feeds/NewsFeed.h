@@ -2,8 +2,9 @@
 #include <QString>
 #include <QStringList>
 
-// The RSS news reader: an RSS 2.0 document becomes one NewsLine per item,
-// cut out with first-occurrence substring searches and no XML parser.
+// The news reader: an RSS 0.9x/1.0/2.0 or Atom document becomes one NewsLine
+// per item, read with an XML parser that forgives what feed readers forgive
+// (HTML entity names, a bare "&", a document that breaks off).
 namespace net {
 class HttpClient;
 struct HttpResponse;
@@ -22,10 +23,19 @@ QString NewsLine(const QString& feedName, const QString& title, const QString& d
 QString UnwrapCData(const QString& value);
 
 // Fills list (cleared first) with the NewsLines of a downloaded document;
-// true when there is at least one. A text without "<?xml" (in any letter
-// case) gives none, and so does one whose items are not bare <item>
-// elements (RDF items with attributes, Atom entries).
+// true when there is at least one. Titles and the feed's name are plain
+// text: references decoded, markup removed, blanks collapsed and trimmed.
+// An item without a title gives no line; a document that is not a feed
+// (an HTML page) gives none; one that breaks off gives the items before the
+// break.
 bool ParseNewsFeed(const QString& text, const QString& url, QStringList& list);
+
+// The headlines the screen shows: the titles of 10 to 29 characters, at
+// most seven, in the feed's order.
+constexpr int MinHeadlineChars = 10;
+constexpr int MaxHeadlineChars = 29;
+constexpr int MaxHeadlines = 7;
+QStringList Headlines(const QStringList& lines);
 
 // Downloads url (redirects followed, no cookies) and parses it. A failed
 // download (no answer, an error status, an answer too large or too slow)

@@ -19,7 +19,7 @@ const std::array<TConditionRow, 15> ConditionTable { {
     { 9, "Rain", "비" },
     { 10, "Chance of Rain", "한때 비" },
     { 11, "Chance of Storm", "한때 비바람" },
-    { 12, "Thunderstorm", "강우" },
+    { 12, "Thunderstorm", "뇌우" },
     { 13, "Fair", "구름 반" },
     { 14, "Haze", "안개" },
     { 15, "Snow", "눈" },
@@ -142,6 +142,9 @@ QString TomorrowCondition(const TWeekdayConditions& conditions, const QDate& tod
 
 int ConditionIndex(const QString& cond)
 {
+    // A day without data is no weather at all, not clear sky.
+    if (cond.isEmpty())
+        return 0;
     for (const TConditionRow& row : ConditionTable) {
         if (cond == QLatin1String(row.English))
             return row.Row;
@@ -151,6 +154,8 @@ int ConditionIndex(const QString& cond)
 
 QString KoreanCondition(int row)
 {
+    if (row == 0)
+        return {};
     if (row < 1 || row > static_cast<int>(ConditionTable.size()))
         row = 1;
     return QString::fromUtf8(ConditionTable[static_cast<size_t>(row - 1)].Korean);
@@ -183,8 +188,10 @@ TWeatherView ReadWeather(const QString& xml, const QString& cityLabel, const QDa
     view.Temperature = QString::fromUtf8("기온 : ") + t + QString::fromUtf8("°C");
     view.Humidity = QString::fromUtf8("습도 : ") + h;
     const QString tomorrowText = KoreanCondition(ConditionIndex(TomorrowCondition(conditions, today)));
-    view.Tomorrow = (tomorrowText == todayText ? QString::fromUtf8("내일도 ") : QString::fromUtf8("내일은 ")) + tomorrowText;
-    view.Today = QString::fromUtf8("오늘은 ") + todayText;
+    if (!tomorrowText.isEmpty())
+        view.Tomorrow = (tomorrowText == todayText ? QString::fromUtf8("내일도 ") : QString::fromUtf8("내일은 ")) + tomorrowText;
+    if (!todayText.isEmpty())
+        view.Today = QString::fromUtf8("오늘은 ") + todayText;
     return view;
 }
 

@@ -43,8 +43,10 @@ QString TodayCondition(const TWeekdayConditions& conditions, const QDate& today)
 // The following weekday's entry; Saturday is followed by Sunday.
 QString TomorrowCondition(const TWeekdayConditions& conditions, const QDate& today);
 
-// The first row whose English text equals cond exactly; 1 when none does.
+// The first row whose English text equals cond exactly; 1 when none does;
+// 0 (no row) for an empty condition, a day the forecast has no data for.
 int ConditionIndex(const QString& cond);
+// Empty for row 0.
 QString KoreanCondition(int row);
 // The resource of a row's picture, 230 x 230.
 QString ConditionPicture(int row);
@@ -53,11 +55,11 @@ QString ConditionPicture(int row);
 struct TWeatherView {
     bool HasCurrent = false;   // false: the four texts read "알수없음", the rest stays
     QString CityLine;          // CityLabel (or empty) + " 날씨"
-    QString Today;             // "오늘은 " + condition
+    QString Today;             // "오늘은 " + condition; empty for a day without data
     QString Temperature;       // "기온 : " + T + "°C"
     QString Humidity;          // "습도 : " + H
-    QString Tomorrow;          // "내일도 " / "내일은 " + condition
-    int TodayRow = 1;          // the picture's row
+    QString Tomorrow;          // "내일도 " / "내일은 " + condition; empty for a day without data
+    int TodayRow = 1;          // the picture's row; 0: no picture
 };
 
 // Temperature and humidity are shown with at most this many characters.

@@ -8,6 +8,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace feeds {
 
 namespace {
@@ -54,16 +56,35 @@ bool WeatherSource::LocalTimeNeedsLookup(const QString& city) const
         && places_.find(city) == places_.end();
 }
 
-TSourceAnswer WeatherSource::Weather(const QString& city)
+QString AgeText(qint64 seconds)
+{
+    if (seconds < 60)
+        return QString::fromUtf8("방금 전 정보");
+    if (seconds < 60 * 60)
+        return QString::fromUtf8("%1분 전 정보").arg(seconds / 60);
+    return QString::fromUtf8("%1시간 전 정보").arg(seconds / (60 * 60));
+}
+
+TSourceAnswer WeatherSource::Weather(const QString& city, const QDateTime& now)
 {
     if (FeedHosts().WeatherService == TWeatherService::XmlService)
         return XmlWeather(city);
     TSourceAnswer answer = OpenMeteoWeather(city);
     if (answer.Ok) {
-        lastGood_[city] = answer.Text;
+        lastGood_[city] = { answer.Text, now };
     } else if (!answer.Aborted) {
-        if (const auto kept = lastGood_.find(city); kept != lastGood_.end())
-            return Success(kept->second);
+        if (const auto kept = lastGood_.find(city); kept != lastGood_.end()) {
+            // A clock set back makes an answer look younger than now; it
+            // counts as new, not as negative.
+            const qint64 age = std::max<qint64>(0, kept->second.At.secsTo(now));
+            if (age <= MaxRememberedSeconds) {
+                TSourceAnswer remembered = Success(kept->second.Xml);
+                remembered.AgeSeconds = age;
+                remembered.Error = answer.Error;
+                return remembered;
+            }
+            lastGood_.erase(kept);
+        }
     }
     return answer;
 }

@@ -23,7 +23,17 @@ struct TSourceAnswer {
     QString Error;        // why not Ok, in English, for the log
     QString Reason;       // why not Ok, in Korean, for the screen
     QString Server;       // the host that failed or answered what could not be read
+    // Ok with a remembered answer because the service failed: how old it is.
+    // -1 for a fresh answer.
+    qint64 AgeSeconds = -1;
 };
+
+// A remembered weather answer older than this is not shown.
+constexpr qint64 MaxRememberedSeconds = 12 * 60 * 60;
+
+// What the screen says of a remembered answer's age: "방금 전 정보",
+// "25분 전 정보", "3시간 전 정보".
+QString AgeText(qint64 seconds);
 
 class WeatherSource {
 public:
@@ -31,10 +41,11 @@ public:
     // screen can stop them).
     explicit WeatherSource(net::HttpClient& client) : client_(client) {}
 
-    // The weather XML of a city. With Open-Meteo a failed request or an
-    // answer that cannot be read gives the last good answer for that city
-    // in this run, when there is one.
-    TSourceAnswer Weather(const QString& city);
+    // The weather XML of a city at the moment now. With Open-Meteo a failed
+    // request or an answer that cannot be read gives the last good answer
+    // for that city in this run, with its age, when there is one no older
+    // than MaxRememberedSeconds.
+    TSourceAnswer Weather(const QString& city, const QDateTime& now);
     // The local time, "2011-10-28 14:35", at the moment now (empty when the
     // city is unknown).
     TSourceAnswer LocalTime(const QString& city, const QDateTime& now);
@@ -54,7 +65,11 @@ private:
     net::HttpClient& client_;
     // Geocoded cities of this run; nothing for a city the geocoder does not know.
     std::map<QString, std::optional<TPlace>> places_;
-    std::map<QString, QString> lastGood_; // weather XML per city, this run
+    struct TRemembered {
+        QString Xml;
+        QDateTime At;
+    };
+    std::map<QString, TRemembered> lastGood_; // per city, this run
 };
 
 } // namespace feeds

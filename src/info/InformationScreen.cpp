@@ -132,6 +132,9 @@ TfrmInformation::TfrmInformation(QWidget* parent) : Form(parent)
     lbWeatherCredit = MakeLabel(pnWeather, 551, 266, 14);
     lbWeatherCredit->AnchorRight(849);
     lbWeatherCredit->hide();
+    // Under the picture, when what is shown is a remembered answer.
+    lbWeatherAge = MakeLabel(pnWeather, 307, 240, 20, true);
+    lbWeatherAge->hide();
     // Over the picture and the weather labels, which give way to it; large
     // enough to read from the sofa.
     lbWeatherFailure = MakeLabel(pnWeather, 307, 140, 32, true);
@@ -181,7 +184,7 @@ void TfrmInformation::FormCreate()
 void TfrmInformation::SetFaces(const QString& face)
 {
     for (info::InfoLabel* label : { lbDay, lbCityname, lbWeatherToday, lbTodayTemperature, lbTodayHumidity,
-                                    lbWeatherTomorrow, lbWeatherFailure, lbWeatherFailureReason, lbNewsName, lbNews,
+                                    lbWeatherTomorrow, lbWeatherAge, lbWeatherFailure, lbWeatherFailureReason, lbNewsName, lbNews,
                                     lbNewsFailureReason, lbADLine })
         label->SetFontFace(face);
 }
@@ -319,8 +322,10 @@ void TfrmInformation::ShowWeatherLabels(bool shown)
         w->setVisible(shown);
     lbWeatherFailure->setVisible(!shown);
     lbWeatherFailureReason->setVisible(!shown);
-    if (!shown)
+    if (!shown) {
         lbWeatherCredit->hide();
+        lbWeatherAge->hide();
+    }
 }
 
 void TfrmInformation::ShowWeatherFailure(const QString& reason, const QString& server)
@@ -334,7 +339,7 @@ void TfrmInformation::ShowWeatherFailure(const QString& reason, const QString& s
 
 bool TfrmInformation::ShowWeather(const QString& city)
 {
-    const feeds::TSourceAnswer answer = Weather.Weather(city);
+    const feeds::TSourceAnswer answer = Weather.Weather(city, Now());
     if (!answer.Ok) {
         if (!answer.Aborted) {
             qCWarning(lcInfo) << "weather not had:" << answer.Error;
@@ -347,7 +352,10 @@ bool TfrmInformation::ShowWeather(const QString& city)
     if (view.HasCurrent) {
         lbCityname->SetCaption(view.CityLine);
         weatherRow_ = view.TodayRow;
-        imgWeatherToday->SetArtwork(feeds::ConditionPicture(view.TodayRow), imgWeatherToday->size());
+        if (view.TodayRow == 0)
+            imgWeatherToday->Clear();
+        else
+            imgWeatherToday->SetArtwork(feeds::ConditionPicture(view.TodayRow), imgWeatherToday->size());
     }
     lbTodayTemperature->SetCaption(view.Temperature);
     lbTodayHumidity->SetCaption(view.Humidity);
@@ -355,7 +363,17 @@ bool TfrmInformation::ShowWeather(const QString& city)
     lbWeatherToday->SetCaption(view.Today);
     ShowWeatherLabels(true);
     lbWeatherCredit->setVisible(feeds::WeatherSource::NeedsCredit());
-    return true;
+    // A remembered answer is not today's news: it says how old it is, and
+    // the reload asks the service again.
+    const bool remembered = answer.AgeSeconds >= 0;
+    lbWeatherAge->SetCaption(remembered ? feeds::AgeText(answer.AgeSeconds) : QString());
+    // Centred under the picture it speaks of.
+    const QRect picture = imgWeatherToday->geometry();
+    lbWeatherAge->move(picture.left() + (picture.width() - lbWeatherAge->width()) / 2, lbWeatherAge->y());
+    lbWeatherAge->setVisible(remembered);
+    if (remembered)
+        qCWarning(lcInfo) << "weather not had, the answer of" << answer.AgeSeconds << "seconds ago shown:" << answer.Error;
+    return !remembered;
 }
 
 bool TfrmInformation::LocalTimeText(const QString& city, QString& result, QString& reason)
@@ -426,15 +444,8 @@ void TfrmInformation::ShowNews(const QString& url)
     lbNewsName->SetCaption(Shown(text::Trim(text::TagValue(lines.first(), QStringLiteral("maintitle"))), MaxNameChars));
     newsTarget_ = url;
     QString news;
-    int shown = 0;
-    for (const QString& line : lines) {
-        const QString title = text::TagValue(line, QStringLiteral("title"));
-        if (title.size() < 10 || title.size() >= 30)
-            continue;
+    for (const QString& title : feeds::Headlines(lines))
         news += title + QLatin1Char('\r');
-        if (++shown == 7)
-            break;
-    }
     lbNews->SetCaption(news);
 }
 

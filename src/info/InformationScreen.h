@@ -68,7 +68,7 @@ public:
 
     void ShowDate();
     // False when the request failed: the weather area says so then (unless
-    // the screen cancelled it).
+    // the screen cancelled it), or shows a remembered answer with its age.
     bool ShowWeather(const QString& city);
     // The localtime of the time-zone service's answer; false when the
     // request failed, and reason says why in Korean (empty when cancelled).
@@ -96,6 +96,8 @@ public:
     info::InfoLabel* lbWeatherTomorrow;
     // The weather service's credit, where its terms ask for one.
     info::InfoLabel* lbWeatherCredit;
+    // "3시간 전 정보" when the weather shown is a remembered answer.
+    info::InfoLabel* lbWeatherAge;
     // In place of the weather when it could not be had: what failed, and
     // on smaller lines why and which server.
     info::InfoLabel* lbWeatherFailure;

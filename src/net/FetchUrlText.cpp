@@ -1,7 +1,6 @@
 #include "net/FetchUrlText.h"
 
 #include "net/HttpClient.h"
-#include "text/CodePage.h"
 #include "text/TextHelpers.h"
 
 namespace net {
@@ -19,11 +18,12 @@ QString ResponseText(const HttpResponse& response)
     // A stray zero byte is dropped, not taken for the end of the text: a
     // feed with one would otherwise lose everything after it.
     QByteArray body = response.Body;
+    // In UTF-16 zero bytes are half of every Latin letter: the text drops
+    // its zero characters instead.
+    if (body.startsWith("\xFF\xFE") || body.startsWith("\xFE\xFF"))
+        return text::DecodeBody(body, response.MediaType, response.Charset).remove(QChar(0));
     body.removeIf([](char c) { return c == '\0'; });
-    const QString charset = response.Charset.toLower();
-    if (charset == QLatin1String("utf-8") || charset == QLatin1String("utf8"))
-        return text::FromUtf8(body.constData(), body.size());
-    return text::DecodeBody(body, response.MediaType);
+    return text::DecodeBody(body, response.MediaType, response.Charset);
 }
 
 } // namespace net

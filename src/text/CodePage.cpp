@@ -1,5 +1,6 @@
 #include "text/CodePage.h"
 
+#include <cctype>
 #include <cerrno>
 #include <iconv.h>
 #include <optional>
@@ -137,6 +138,52 @@ QString FromCodePage(int codePageNumber, const char* data, qsizetype size)
     return Utf16ToString(conv->Run(data, static_cast<size_t>(size), 4, [](const char*, size_t, size_t) {
         return std::pair<size_t, QByteArray>(1, kReplacementUtf16);
     }));
+}
+
+namespace {
+
+// The labels the web uses for a superset are read with the superset, as
+// browsers and feed readers do: servers that say Latin-1 send Windows
+// quotes, and those that say EUC-KR or GB2312 send the extended pages.
+std::string IconvName(const QByteArray& label)
+{
+    const QByteArray name = label.trimmed().toLower();
+    if (name.isEmpty() || name.size() > 40)
+        return {};
+    for (const char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.' && c != ':')
+            return {};
+    }
+    if (name == "iso-8859-1" || name == "latin1" || name == "iso8859-1" || name == "us-ascii" || name == "ascii")
+        return "WINDOWS-1252";
+    if (name == "euc-kr" || name == "ks_c_5601-1987" || name == "euckr" || name == "uhc")
+        return "CP949";
+    if (name == "gb2312" || name == "gbk" || name == "x-gbk")
+        return "GB18030";
+    if (name == "utf8")
+        return "UTF-8";
+    return name.toUpper().toStdString();
+}
+
+} // namespace
+
+std::optional<QString> FromCharset(const QByteArray& charsetName, const QByteArray& bytes)
+{
+    const std::string name = IconvName(charsetName);
+    if (name.empty())
+        return std::nullopt;
+    std::optional<Converter> conv;
+    try {
+        conv.emplace("UTF-16LE", name.c_str());
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+    if (bytes.isEmpty())
+        return QString();
+    return Utf16ToString(conv->Run(bytes.constData(), static_cast<size_t>(bytes.size()), 4,
+                                   [](const char*, size_t, size_t) {
+                                       return std::pair<size_t, QByteArray>(1, kReplacementUtf16);
+                                   }));
 }
 
 } // namespace text

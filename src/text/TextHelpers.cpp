@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <cctype>
+
 namespace text {
 namespace {
 
@@ -137,24 +139,112 @@ QString ExtensionOf(const QString& name, QChar separator)
     return {};
 }
 
-QString DecodeBody(const QByteArray& body, const QString& mediaType)
+namespace {
+
+// The encoding named by an XML declaration at the start of the body, in any
+// letter case and with either quote; empty without one.
+QByteArray DeclaredEncoding(const QByteArray& body)
 {
-    // The markers are plain ASCII, so searching the bytes is searching the
-    // text as the 8-bit code page shows it.
-    static const char* const markers[] = {
-        "charset=utf-8",
-        "CHARSET=UTF-8",
-        "encoding=\"utf-8",
-        "ENCODING=\"UTF-8",
-    };
-    bool utf8 = mediaType.toLower().contains(QStringLiteral("utf-8"));
-    for (const char* marker : markers)
-        utf8 = utf8 || body.contains(marker);
-    if (!utf8)
-        return FromCodePage949(body);
-    // A leading byte-order mark stays in the text as U+FEFF.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(body);
+    qsizetype at = 0;
+    if (body.startsWith("\xEF\xBB\xBF"))
+        at = 3;
+    while (at < body.size() && std::isspace(static_cast<unsigned char>(body.at(at))))
+        ++at;
+    if (body.mid(at, 5).toLower() != "<?xml")
+        return {};
+    const qsizetype end = body.indexOf("?>", at);
+    if (end < 0 || end - at > 512)
+        return {};
+    const QByteArray declaration = body.mid(at, end - at).toLower();
+    qsizetype p = declaration.indexOf("encoding");
+    if (p < 0)
+        return {};
+    p += 8;
+    while (p < declaration.size() && std::isspace(static_cast<unsigned char>(declaration.at(p))))
+        ++p;
+    if (p >= declaration.size() || declaration.at(p) != '=')
+        return {};
+    ++p;
+    while (p < declaration.size() && std::isspace(static_cast<unsigned char>(declaration.at(p))))
+        ++p;
+    if (p >= declaration.size() || (declaration.at(p) != '"' && declaration.at(p) != '\''))
+        return {};
+    const char quote = declaration.at(p);
+    const qsizetype close = declaration.indexOf(quote, p + 1);
+    if (close < 0)
+        return {};
+    return declaration.mid(p + 1, close - p - 1);
+}
+
+// The charset of a byte-order mark; empty without one.
+QByteArray BomCharset(const QByteArray& body)
+{
+    if (body.startsWith("\xEF\xBB\xBF"))
+        return "utf-8";
+    if (body.startsWith("\xFF\xFE"))
+        return "utf-16le";
+    if (body.startsWith("\xFE\xFF"))
+        return "utf-16be";
+    return {};
+}
+
+bool IsUtf8(const QByteArray& body)
+{
+    QStringDecoder decoder(QStringConverter::Utf8);
+    // The decoder only converts once its result is taken.
+    [[maybe_unused]] const QString decoded = decoder.decode(body);
+    return !decoder.hasError();
+}
+
+QString DecodeAs(const QByteArray& charset, const QByteArray& body)
+{
+    const QByteArray name = charset.trimmed().toLower();
+    if (name == "utf-8" || name == "utf8") {
+        // A leading byte-order mark stays in the text as U+FEFF.
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return decoder.decode(body);
+    }
+    // The mark itself is no text.
+    const qsizetype mark = (name == "utf-16le" && body.startsWith("\xFF\xFE"))
+            || (name == "utf-16be" && body.startsWith("\xFE\xFF"))
+        ? 2
+        : 0;
+    return FromCharset(name, body.mid(mark)).value_or(QString());
+}
+
+bool Known(const QByteArray& charset)
+{
+    return !charset.isEmpty() && FromCharset(charset, QByteArray()).has_value();
+}
+
+} // namespace
+
+QString DecodeBody(const QByteArray& body, const QString& mediaType, const QString& charset)
+{
+    // The server's word first, then the document's own, then its bytes.
+    for (const QByteArray& declared : { charset.toLatin1(), DeclaredEncoding(body) }) {
+        // A UTF-16 document names "utf-16" without saying which end comes
+        // first; its byte-order mark says that.
+        if (declared.trimmed().toLower().startsWith("utf-16") && !BomCharset(body).isEmpty())
+            return DecodeAs(BomCharset(body), body);
+        if (Known(declared))
+            return DecodeAs(declared, body);
+    }
+    if (mediaType.toLower().contains(QStringLiteral("utf-8")))
+        return DecodeAs("utf-8", body);
+    if (const QByteArray bom = BomCharset(body); !bom.isEmpty())
+        return DecodeAs(bom, body);
+    if (IsUtf8(body))
+        return DecodeAs("utf-8", body);
+    // Korean text reads as code page 949; bytes that are not Korean are
+    // most often a Western page that forgot to say so.
+    const QString korean = FromCodePage949(body);
+    if (korean.contains(QChar(0xFFFD))) {
+        if (const std::optional<QString> western = FromCharset("windows-1252", body);
+            western && !western->contains(QChar(0xFFFD)))
+            return *western;
+    }
+    return korean;
 }
 
 } // namespace text

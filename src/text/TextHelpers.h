@@ -49,8 +49,14 @@ QString ChangeFileExtension(const QString& name, const QString& ext, QChar separ
 // Extension without its dot, lower case; empty without one.
 QString ExtensionOf(const QString& name, QChar separator = PathSeparator);
 
-// UTF-8 when the media type or a marker in the body says so, else code page
-// 949. Invalid sequences become U+FFFD; a byte-order mark is kept.
-QString DecodeBody(const QByteArray& body, const QString& mediaType);
+// Text of a downloaded body by the charset it is declared in: the charset
+// parameter of the answer's Content-Type, else the encoding of an XML
+// declaration (any letter case, either quote), else UTF-8 when the media
+// type names it, else a byte-order mark, else UTF-8 when the bytes are valid
+// UTF-8, else code page 949 (windows-1252 when code page 949 cannot read
+// the bytes and windows-1252 can). Any charset iconv knows is read; a name it does
+// not know is passed over. Invalid sequences become U+FFFD; a UTF-8
+// byte-order mark is kept.
+QString DecodeBody(const QByteArray& body, const QString& mediaType, const QString& charset = QString());
 
 } // namespace text

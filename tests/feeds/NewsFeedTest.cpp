@@ -53,7 +53,7 @@ TEST(NewsFeed, ItemsBecomeLinesWithTheChannelTitle)
     EXPECT_EQ(list[0], U("<maintitle>연합뉴스</maintitle><title>첫 번째 소식</title><pubDate>Fri, 28 Oct 2011</pubDate>"
                          "<link>http://a/1</link><description>본문</description>"));
     EXPECT_EQ(Split(list[1]).link, U("http://a/2"));    // guid stands in for a missing link
-    EXPECT_EQ(Split(list[2]).link, QString());          // a guid with an attribute counts as missing
+    EXPECT_EQ(Split(list[2]).link, QString());          // a guid that says it is no address is not a link
     EXPECT_EQ(Split(list[2]).description, QString());
     for (const QString& line : list)
         EXPECT_EQ(Split(line).maintitle, U("연합뉴스"));
@@ -75,10 +75,16 @@ TEST(NewsFeed, FieldCases)
         { "CDATA link and description", U("N"),
           Item(U("t"), U("<link><![CDATA[http://x/1]]></link><description><![CDATA[<b>d</b>]]></description>")), "N", "t",
           "http://x/1", "<b>d</b>" },
-        { "unclosed CDATA title skips the item", U("N"), Item(U("<![CDATA[never closed")), "N", nullptr, "", "" },
         { "blank title skips the item", U("N"), Item(U(" \t ")), "N", nullptr, "", "" },
-        { "entities stay", U("N"), Item(U("A &amp; B &#xD55C;")), "N", "A &amp; B &#xD55C;", "http://news.example/1", "" },
-        { "channel title in CDATA keeps its markers", U("<![CDATA[Feed]]>"), Item(U("t")), "<![CDATA[Feed]]>", "t",
+        { "references decoded", U("N"), Item(U("It&#039;s &quot;Safe Space&quot; A &amp; B &#xD55C; &eacute;")), "N",
+          "It's \"Safe Space\" A & B 한 é", "http://news.example/1", "" },
+        { "escaped markup reduced to text", U("N"), Item(U("&lt;b&gt;Bold&lt;/b&gt; news &amp;amp; more")), "N",
+          "Bold news & more", "http://news.example/1", "" },
+        { "blanks collapsed and trimmed", U("\n  Feed \t name "), Item(U("\n   Two\n   lines  ")), "Feed name", "Two lines",
+          "http://news.example/1", "" },
+        { "bare ampersand and unknown entity kept", U("N"), Item(U("AT&T &bogus; &nbsp;x")), "N", "AT&T &bogus; x",
+          "http://news.example/1", "" },
+        { "channel title in CDATA", U("<![CDATA[The Cloudflare Blog]]>"), Item(U("t")), "The Cloudflare Blog", "t",
           "http://news.example/1", "" },
         { "blank channel title gives the address", U("  "), Item(U("t")), "http://feed", "t", "http://news.example/1", "" },
     };
@@ -100,42 +106,89 @@ TEST(NewsFeed, FieldCases)
     }
 }
 
-TEST(NewsFeed, DocumentsThatGiveNoLines)
+TEST(NewsFeed, EveryDialectGivesItsItems)
 {
+    struct Case {
+        const char* name;
+        QString text;
+        const char* firstLink;
+    };
     const QString items = Item(U("one title here")) + Item(U("two title here"));
-    const QString rssNoDeclaration = U("<rss version=\"2.0\"><channel><title>N</title>") + items + U("</channel></rss>");
-    const QString rdf = U("<?xml version=\"1.0\"?><rdf:RDF><channel><title>N</title></channel>"
-                          "<item rdf:about=\"http://a/1\"><title>one title here</title></item></rdf:RDF>");
-    const QString atom = U("<?xml version=\"1.0\"?><feed xmlns=\"http://www.w3.org/2005/Atom\"><title>N</title>"
-                           "<entry><title>one title here</title><link href=\"http://a/1\"/></entry></feed>");
+    const Case cases[] = {
+        { "RSS 2.0 without a declaration", U("<rss version=\"2.0\"><channel><title>N</title>") + items + U("</channel></rss>"),
+          "http://news.example/1" },
+        { "RSS 0.91 with its document type",
+          U("<?xml version=\"1.0\"?><!DOCTYPE rss PUBLIC \"-//Netscape Communications//DTD RSS 0.91//EN\" "
+            "\"http://my.netscape.com/publish/formats/rss-0.91.dtd\"><rss version=\"0.91\"><channel><title>N&nbsp;</title>")
+              + items + U("</channel></rss>"),
+          "http://news.example/1" },
+        { "RSS 1.0",
+          U("<?xml version=\"1.0\"?><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+            "xmlns=\"http://purl.org/rss/1.0/\"><channel rdf:about=\"http://a/\"><title>N</title></channel>"
+            "<image rdf:about=\"http://a/i.png\"><title>a picture</title></image>"
+            "<item rdf:about=\"http://a/1\"><title>one title here</title><link>http://a/1</link></item>"
+            "<item rdf:about=\"http://a/2\"><title>two title here</title></item></rdf:RDF>"),
+          "http://a/1" },
+        { "Atom 1.0",
+          U("<?xml version=\"1.0\"?><feed xmlns=\"http://www.w3.org/2005/Atom\"><title type=\"html\">&lt;b&gt;N&lt;/b&gt;</title>"
+            "<entry><title>one title here</title><link rel=\"edit\" href=\"http://a/e\"/><link href=\"http://a/1\"/></entry>"
+            "<entry><title type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">two <b>title</b> here</div></title>"
+            "<source><title>another feed</title></source></entry></feed>"),
+          "http://a/1" },
+        { "Atom 0.3",
+          U("<?xml version=\"1.0\"?><feed version=\"0.3\" xmlns=\"http://purl.org/atom/ns#\"><title>N</title>"
+            "<entry><title>one title here</title><link rel=\"alternate\" href=\"http://a/1\"/></entry>"
+            "<entry><title>two title here</title></entry></feed>"),
+          "http://a/1" },
+        { "blank line before the declaration, an item with a media title",
+          U("\n\n<?xml version=\"1.0\"?><rss xmlns:media=\"http://search.yahoo.com/mrss/\"><channel><title>N</title>"
+            "<item><media:title>not this</media:title><title>one title here</title><link>http://a/1</link></item>")
+              + Item(U("two title here")) + U("</channel></rss>"),
+          "http://a/1" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList list { U("old") };
+        ASSERT_TRUE(ParseNewsFeed(c.text, U("http://feed"), list));
+        ASSERT_EQ(list.size(), 2);
+        EXPECT_EQ(Split(list[0]).maintitle, U("N"));
+        EXPECT_EQ(Split(list[0]).title, U("one title here"));
+        EXPECT_EQ(Split(list[0]).link, U(c.firstLink));
+        EXPECT_EQ(Split(list[1]).title, U("two title here"));
+    }
+}
+
+TEST(NewsFeed, DocumentsThatAreNotFeedsGiveNoLines)
+{
     const QString html = U("<!DOCTYPE html><html><head><title>Not found</title></head><body><item></item></body></html>");
-    const QString closingFirst = U("<?xml version=\"1.0\"?><title>N</title></item><item><title>t</title>");
-    for (const QString& text : { rssNoDeclaration, rdf, atom, html, closingFirst, QString() }) {
+    const QString brokenFromTheStart = U("<?xml version=\"1.0\"?><title>N</title></item><item><title>t</title>");
+    for (const QString& text : { html, brokenFromTheStart, U("plain text"), QString() }) {
         SCOPED_TRACE(text.toStdString());
         QStringList list { U("old") };
         EXPECT_FALSE(ParseNewsFeed(text, U("http://feed"), list));
         EXPECT_TRUE(list.isEmpty());
     }
-    // The declaration in capitals counts.
-    QStringList list;
-    EXPECT_TRUE(ParseNewsFeed(U("<?XML VERSION=\"1.0\"?><title>N</title>") + items, U("u"), list));
-    EXPECT_EQ(list.size(), 2);
 }
 
-TEST(NewsFeed, ItemBoundariesAreFirstOccurrences)
+TEST(NewsFeed, ADocumentThatBreaksOffKeepsItsEarlierItems)
 {
     QStringList list;
-    // A nested item ends at the inner closing tag; text after the last
-    // closing tag is ignored; an opening tag after a stray closing one is
-    // read by the next pass.
-    const QString text = U("<?xml?><title>N</title>"
-                           "<item><title>outer one</title><item><title>inner one</title></item>tail</item>"
-                           "</item><item><title>after a stray close</title></item>"
-                           "<item><title>never closed</title>");
+    const QString text = Rss(U("N"), Item(U("first one here")) + Item(U("second one here")))
+                             .replace(U("</channel></rss>"), U("<item><title>cut <b off"));
     ASSERT_TRUE(ParseNewsFeed(text, U("u"), list));
     ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(Split(list[0]).title, U("outer one"));
-    EXPECT_EQ(Split(list[1]).title, U("after a stray close"));
+    EXPECT_EQ(Split(list[1]).title, U("second one here"));
+}
+
+TEST(NewsFeed, TheScreenShowsTitlesOfTenToTwentyNineCharactersAtMostSeven)
+{
+    QStringList lines;
+    for (const char* title : { "nine char", "ten chars!", "twenty-nine characters long..", "thirty characters long, really",
+                               "한국어 제목 열 글자요", "3", "4 is here ok", "5 is here ok", "6 is here ok", "7 is here ok",
+                               "8 is here ok", "9 is here ok" })
+        lines << NewsLine(U("N"), U(title), {}, {}, {});
+    EXPECT_EQ(Headlines(lines), (QStringList { U("ten chars!"), U("twenty-nine characters long.."), U("한국어 제목 열 글자요"),
+                                               U("4 is here ok"), U("5 is here ok"), U("6 is here ok"), U("7 is here ok") }));
 }
 
 TEST(NewsFeed, ManyItemsTakeOnePassOverTheText)
@@ -184,8 +237,8 @@ TEST_F(NewsFeedServerTest, KoreanFeedsDecodeByTheirMarkersOrAsCodePage949)
 TEST_F(NewsFeedServerTest, InvalidCodePageBytesDoNotStopTheFeed)
 {
     server_.Serve("/bad", 200, "text/xml",
-                  "<?xml version=\"1.0\"?><title>N</title><item><title>\xff\xfe\x81 broken \xc8</title></item>"
-                  "<item><title>fine title here</title></item>");
+                  "<?xml version=\"1.0\"?><rss><channel><title>N</title><item><title>\xff\xfe\x81 broken \xc8</title></item>"
+                  "<item><title>fine title here</title></item></channel></rss>");
     QStringList list;
     ASSERT_TRUE(ReadNewsFeed(server_.Url(U("/bad")), list));
     ASSERT_EQ(list.size(), 2);
@@ -243,4 +296,27 @@ TEST_F(NewsFeedServerTest, RedirectsAreFollowed)
     QStringList list;
     EXPECT_TRUE(ReadNewsFeed(server_.Url(U("/moved")), list));
     EXPECT_EQ(list.size(), 1);
+}
+
+TEST(NewsFeed, EntitiesThatMultiplyDoNotBlowUp)
+{
+    // Each entity ten times the one before: a billion characters in full.
+    QString doctype = U("<!DOCTYPE rss [<!ENTITY a0 \"lol\">");
+    for (int i = 1; i < 10; ++i) {
+        doctype += U("<!ENTITY a%1 \"").arg(i);
+        for (int k = 0; k < 10; ++k)
+            doctype += U("&a%1;").arg(i - 1);
+        doctype += U("\">");
+    }
+    doctype += U("]>");
+    const QString text = U("<?xml version=\"1.0\"?>") + doctype
+        + U("<rss><channel><title>N</title><item><title>&a9;</title></item>") + Item(U("a title here"))
+        + U("</channel></rss>");
+    QElapsedTimer clock;
+    clock.start();
+    QStringList list;
+    ParseNewsFeed(text, U("u"), list);
+    EXPECT_LT(clock.elapsed(), 5000);
+    for (const QString& line : list)
+        EXPECT_LT(line.size(), 100000);
 }

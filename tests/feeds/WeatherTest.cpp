@@ -59,7 +59,9 @@ TEST(WeatherFeed, ConditionIndexMatchesExactly)
     EXPECT_EQ(ConditionIndex(U("Snow")), 15);
     EXPECT_EQ(ConditionIndex(U("mostly sunny")), 1);
     EXPECT_EQ(ConditionIndex(U("Rain ")), 1);
-    EXPECT_EQ(ConditionIndex(QString()), 1);
+    EXPECT_EQ(ConditionIndex(QString()), 0);
+    EXPECT_EQ(KoreanCondition(0), QString());
+    EXPECT_EQ(KoreanCondition(ConditionIndex(U("Thunderstorm"))), U("뇌우"));
     for (const TConditionRow& row : ConditionTable)
         EXPECT_EQ(ConditionIndex(U(row.English)), row.Row) << row.English;
     EXPECT_EQ(KoreanCondition(3), KoreanCondition(1));
@@ -110,10 +112,12 @@ TEST(WeatherFeed, WhatTheScreenShows)
         { "rain and rain", Friday, { { "Fri", "Rain" }, { "Sat", "Rain" } }, "오늘은 비", "내일도 비", 9 },
         { "rain then snow", Friday, { { "Fri", "Rain" }, { "Sat", "Snow" } }, "오늘은 비", "내일은 눈", 9 },
         { "clear then sunny share their text", Friday, { { "Fri", "Clear" }, { "Sat", "Sunny" } }, "오늘은 맑음", "내일도 맑음", 1 },
-        { "Saturday is followed by Sunday", Saturday, { { "Sat", "Haze" }, { "Sun", "Thunderstorm" }, { "Fri", "Haze" } }, "오늘은 안개", "내일은 강우", 14 },
-        { "today missing gives row 1", Sunday, { { "Mon", "Cloudy" } }, "오늘은 맑음", "내일은 흐림", 1 },
+        { "Saturday is followed by Sunday", Saturday, { { "Sat", "Haze" }, { "Sun", "Thunderstorm" }, { "Fri", "Haze" } }, "오늘은 안개", "내일은 뇌우", 14 },
+        { "today missing shows no condition", Sunday, { { "Mon", "Cloudy" } }, "", "내일은 흐림", 0 },
+        { "tomorrow missing shows no condition", Sunday, { { "Sun", "Cloudy" } }, "오늘은 흐림", "", 6 },
+        { "a day the service has no text for", Friday, { { "Fri", "" }, { "Sat", "Thunderstorm" } }, "", "내일은 뇌우", 0 },
         { "lower case gives row 1", Friday, { { "Fri", "mostly sunny" }, { "Sat", "Partly Cloudy" } }, "오늘은 맑음", "내일은 약간 흐림", 1 },
-        { "a cut condition gives row 1", Friday, { { "Fri", "Partly Cloudy Partly Cloudy" } }, "오늘은 맑음", "내일도 맑음", 1 },
+        { "a cut condition gives row 1", Friday, { { "Fri", "Partly Cloudy Partly Cloudy" } }, "오늘은 맑음", "", 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

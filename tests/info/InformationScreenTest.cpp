@@ -309,6 +309,38 @@ TEST_F(InformationScreenTest, KoreanAnswersInCodePage949AndUtf8)
     EXPECT_EQ(screen_.AdLineTarget(), QString());
 }
 
+TEST_F(InformationScreenTest, AtomAndWesternFeedsFillTheNews)
+{
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QByteArray type;
+        const char* feedName;
+        const char* news;
+    };
+    const Case cases[] = {
+        { "Atom, no declaration",
+          "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title type=\"html\">&lt;b&gt;KBS &amp;amp; 뉴스&lt;/b&gt;</title>"
+          "<entry><title>\n  국회 예산안 &#8216;합의&#8217; 처리\n</title><link href=\"http://a/1\"/></entry>"
+          "<entry><title type=\"html\">&lt;em&gt;속보&lt;/em&gt; 한파 특보 확대</title></entry></feed>",
+          "application/atom+xml", "KBS & 뉴스", "국회 예산안 ‘합의’ 처리\r속보 한파 특보 확대\r" },
+        { "windows-1252 by its declaration",
+          "<?xml version='1.0' encoding='Windows-1252'?><rss><channel><title>Folha \x96 Not\xED" "cias</title>"
+          "<item><title>\x93" "Caf\xE9 com p\xE3o\x94 \x96 cr\xF4nica</title></item></channel></rss>",
+          "text/xml", "Folha – Notícias", "“Café com pão” – crônica\r" },
+        { "ISO-8859-2 by the server", "<rss><channel><title>Wiadomo\xB6" "ci</title><item><title>Wrzesie\xF1 w Krakowie</title></item>"
+          "</channel></rss>", "text/xml; charset=iso-8859-2", "Wiadomości", "Wrzesień w Krakowie\r" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetAnswer("/news", c.body, 200, c.type);
+        Open();
+        EXPECT_EQ(screen_.lbNewsName->Caption(), U(c.feedName));
+        EXPECT_EQ(screen_.lbNews->Caption(), U(c.news));
+        EXPECT_FALSE(screen_.lbNewsFailureReason->isVisible());
+    }
+}
+
 TEST_F(InformationScreenTest, LocalTimeAnswers)
 {
     struct Case {
@@ -852,36 +884,78 @@ TEST_F(OpenMeteoScreenTest, FailuresBeforeAnyGoodAnswerAreShownInTheScreen)
     EXPECT_EQ(notices_.Count(), 0);
 }
 
-TEST_F(OpenMeteoScreenTest, AFailureAfterASuccessKeepsTheLastGoodWeather)
+TEST_F(OpenMeteoScreenTest, AFailureAfterASuccessShowsTheLastGoodWeatherWithItsAge)
 {
     Open();
     ExpectSeoulWeather();
+    EXPECT_FALSE(screen_.lbWeatherAge->isVisible());
     const int searches = Count("/v1/search");
     screen_.IdHTTP1.SetConnectTimeout(600);
     screen_.IdHTTP1.SetTotalTimeout(600);
-    for (const auto& [body, status] : { std::pair { QByteArray("{\"current\":"), 200 },
-                                        { QByteArray("Internal Server Error"), 500 }, { QByteArray(), -1 } }) {
-        SCOPED_TRACE(body.constData());
-        if (status < 0)
+    struct Case {
+        QByteArray body;
+        int status; // -1: no answer
+        QTime now;  // the good answer came at 0:05
+        const char* age;
+    };
+    const Case cases[] = {
+        { "{\"current\":", 200, QTime(0, 5, 30), "방금 전 정보" },
+        { "Internal Server Error", 500, QTime(0, 50), "45분 전 정보" },
+        { QByteArray(), -1, QTime(3, 10), "3시간 전 정보" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.age);
+        if (c.status < 0)
             Hold("/v1/forecast");
         else
-            SetAnswer("/v1/forecast", body, status, "application/json");
+            SetAnswer("/v1/forecast", c.body, c.status, "application/json");
+        screen_.Now = [&c] { return QDateTime(QDate(2011, 10, 28), c.now, Qt::UTC); };
         screen_.lbWeatherToday->SetCaption(QString());
         const int forecasts = Count("/v1/forecast");
         Open();
         EXPECT_EQ(WeatherFailure(), QString());
         EXPECT_EQ(Count("/v1/forecast"), forecasts + 1);
         ExpectSeoulWeather();
-        EXPECT_EQ(screen_.lbLocalTime->Caption(), U("9 : 5 AM"));
+        EXPECT_TRUE(screen_.lbWeatherAge->isVisible());
+        EXPECT_EQ(screen_.lbWeatherAge->Caption(), U(c.age));
     }
-    // The place is located once per run; the reload asks nothing for the time.
+    // The place is located once per run. The reload asks for the weather
+    // again, as what is shown is old; twelve and a half hours on, the
+    // remembered answer is too old to show.
     EXPECT_EQ(Count("/v1/search"), searches);
     screen_.Now = [] { return QDateTime(QDate(2011, 10, 28), QTime(12, 40), Qt::UTC); };
     const int forecasts = Count("/v1/forecast");
     screen_.TimerReloadTimer();
+    EXPECT_EQ(Count("/v1/forecast"), forecasts + 1);
+    EXPECT_EQ(WeatherFailure(), U("날씨 정보를 가져오지 못했습니다|응답이 없습니다\r127.0.0.1"));
+    EXPECT_FALSE(screen_.lbWeatherAge->isVisible());
     EXPECT_EQ(screen_.lbLocalTime->Caption(), U("9 : 40 PM"));
-    EXPECT_EQ(Count("/v1/forecast"), forecasts);
     EXPECT_EQ(Count("/v1/search"), searches);
+
+    // A good answer again is shown as current.
+    ServeSeoul();
+    screen_.TimerReloadTimer();
+    EXPECT_EQ(WeatherFailure(), QString());
+    ExpectSeoulWeather();
+    EXPECT_FALSE(screen_.lbWeatherAge->isVisible());
+}
+
+TEST_F(OpenMeteoScreenTest, ThunderstormAndADayWithoutData)
+{
+    // Today a code without a condition (no data for the day), tomorrow a thunderstorm.
+    SetAnswer("/v1/forecast", testfeeds::ForecastJson(21, 90, 95, QDate(2011, 10, 28), { 4, 95 }), 200, "application/json");
+    Open();
+    EXPECT_EQ(screen_.lbWeatherToday->Caption(), QString());
+    EXPECT_EQ(screen_.WeatherRow(), 0);
+    EXPECT_TRUE(screen_.imgWeatherToday->IsEmpty());
+    EXPECT_EQ(screen_.lbWeatherTomorrow->Caption(), U("내일은 뇌우"));
+
+    SetAnswer("/v1/forecast", testfeeds::ForecastJson(21, 90, 95, QDate(2011, 10, 28), { 96, 4 }), 200, "application/json");
+    Open();
+    EXPECT_EQ(screen_.lbWeatherToday->Caption(), U("오늘은 뇌우"));
+    EXPECT_EQ(screen_.WeatherRow(), 12);
+    EXPECT_FALSE(screen_.imgWeatherToday->IsEmpty());
+    EXPECT_EQ(screen_.lbWeatherTomorrow->Caption(), QString());
 }
 
 TEST(InformationLayout, DatesAndPanel)

@@ -381,6 +381,7 @@ TEST_F(HttpClientTest, FetchUrlTextDecodesTheBody)
     server_.Serve("/utf8-marker", 200, "text/xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><city>" + SeoulUtf8 + "</city>");
     server_.Serve("/zero", 200, "text/plain", QByteArray("<city>x</city>\0<more>", 21));
     server_.Serve("/no-type", 200, QByteArray(), "<city>" + Seoul949 + "</city>");
+    server_.Serve("/latin2", 200, "text/xml; charset=ISO-8859-2", "<city>Wrzesie\xF1</city>");
     struct Case {
         const char* path;
         QString expected;
@@ -393,6 +394,7 @@ TEST_F(HttpClientTest, FetchUrlTextDecodesTheBody)
         { "/utf8-marker", QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + city },
         { "/zero", QStringLiteral("<city>x</city><more>") }, // a zero byte is dropped, not the end
         { "/no-type", city },
+        { "/latin2", QString::fromUtf8("<city>Wrzesień</city>") },
         { "/cut", QStringLiteral("<a>first ten") },
         { "/nothing-here", QString() },
         { "/moved", QStringLiteral("<rss><title>") + Seoul + QStringLiteral("</title></rss>") },
@@ -402,8 +404,9 @@ TEST_F(HttpClientTest, FetchUrlTextDecodesTheBody)
         EXPECT_EQ(FetchUrlText(server_.Url(QString::fromLatin1(c.path))), c.expected);
     }
 
-    // DecodeBody on its own keeps its rule: the charset parameter is not
-    // part of the media type, so without a marker the body is code page 949.
+    // The charset parameter is not part of the media type: DecodeBody reads
+    // it from its own argument, and it outranks the bytes' own look.
     const QByteArray body = "<city>" + SeoulUtf8 + "</city>";
-    EXPECT_NE(text::DecodeBody(body, QStringLiteral("text/xml")), city);
+    EXPECT_NE(text::DecodeBody(body, QStringLiteral("text/xml"), QStringLiteral("windows-1252")), city);
+    EXPECT_EQ(text::DecodeBody(body, QStringLiteral("text/xml")), city);
 }

@@ -160,7 +160,7 @@ TEST(Paths, ExtensionsAreFoundInTheLastPathElementOnly)
     }
 }
 
-TEST(DecodeBody, ChoosesUtf8OnlyWhenTheTypeOrAMarkerSaysSo)
+TEST(DecodeBody, ReadsTheDeclaredCharset)
 {
     const QByteArray seoulUtf8 = QByteArray("\xEC\x84\x9C\xEC\x9A\xB8");
     const QByteArray seoul949 = QByteArray("\xBC\xAD\xBF\xEF");
@@ -168,28 +168,43 @@ TEST(DecodeBody, ChoosesUtf8OnlyWhenTheTypeOrAMarkerSaysSo)
         const char* name;
         QByteArray body;
         const char* mediaType;
-        bool utf8;
+        const char* charset; // of the Content-Type header
+        const char* expected; // UTF-8; what the text holds after the markup
     };
     const Case cases[] = {
-        { "media type names utf-8", "<t>" + seoulUtf8 + "</t>", "text/xml; UTF-8", true },
-        { "plain code page 949 body", "<t>" + seoul949 + "</t>", "text/xml", false },
-        { "xml declaration", "<?xml version=\"1.0\" encoding=\"utf-8\"?><t>" + seoulUtf8 + "</t>", "text/xml", true },
-        { "upper-case xml declaration", "<?xml ENCODING=\"UTF-8\"?>" + seoulUtf8, "", true },
-        { "html meta", "<meta content=\"text/html; charset=utf-8\">" + seoulUtf8, "text/html", true },
-        { "upper-case html meta", "<META CHARSET=UTF-8>" + seoulUtf8, "text/html", true },
-        { "single quotes", "<?xml version='1.0' encoding='utf-8'?>" + seoulUtf8, "text/xml", false },
-        { "capital E only", "<?xml Encoding=\"utf-8\"?>" + seoulUtf8, "text/xml", false },
-        { "mixed-case charset marker", "charset=UTF-8" + seoulUtf8, "text/html", false },
-        { "empty body", QByteArray(), "", false },
+        { "media type names utf-8", "<t>" + seoulUtf8 + "</t>", "text/xml; UTF-8", "", "서울" },
+        { "plain code page 949 body", "<t>" + seoul949 + "</t>", "text/xml", "", "서울" },
+        { "xml declaration", "<?xml version=\"1.0\" encoding=\"utf-8\"?><t>" + seoulUtf8 + "</t>", "text/xml", "", "서울" },
+        { "upper-case xml declaration", "<?xml ENCODING=\"UTF-8\"?>" + seoulUtf8, "", "", "서울" },
+        { "single quotes", "<?xml version='1.0' encoding='utf-8'?>" + seoulUtf8, "text/xml", "", "서울" },
+        { "capital E only", "<?xml Encoding=\"UTF-8\"?>" + seoulUtf8, "text/xml", "", "서울" },
+        { "no marker, valid UTF-8", "<title>Apple isn\xE2\x80\x99t</title>", "text/xml", "", "Apple isn’t" },
+        { "Latin-2 by declaration", "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>Wrzesie\xF1", "", "", "Wrzesień" },
+        { "Latin-1 read as windows-1252", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>caracter\xEDsticas \x93q\x94",
+          "", "", "características “q”" },
+        { "GB2312 by declaration", "<?xml version=\"1.0\" encoding=\"gb2312\"?>\xD6\xD0\xCE\xC4", "", "", "中文" },
+        { "EUC-KR by declaration", "<?xml version=\"1.0\" encoding=\"euc-kr\"?>" + seoul949, "", "", "서울" },
+        { "header before declaration", "<?xml version=\"1.0\" encoding=\"utf-8\"?>Wrzesie\xF1", "text/xml", "ISO-8859-2",
+          "Wrzesień" },
+        { "header names Korean", "<t>" + seoul949 + "</t>", "text/xml", "EUC-KR", "서울" },
+        { "unknown name passed over", "<?xml version=\"1.0\" encoding=\"x-no-such\"?>" + seoulUtf8, "", "no-such", "서울" },
+        { "UTF-16 by its mark", QByteArray("\xFF\xFE<\0t\0>\0\x1C\xC1\xB8\xC6", 12), "", "", "서울" },
+        { "UTF-16 declared, mark says the order", QByteArray("\xFE\xFF\0<\0?\0x\0m\0l\xC1\x1C\xC6\xB8", 16), "", "utf-16",
+          "서울" },
+        { "not Korean, not UTF-8: windows-1252", "<title>S\xE3o Paulo \x96 Not\xED" "cias</title>", "", "", "São Paulo – Notícias" },
+        { "empty body", QByteArray(), "", "", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString expected = c.utf8 ? FromUtf8(c.body.constData(), c.body.size()) : FromCodePage949(c.body);
-        const QString decoded = DecodeBody(c.body, QString::fromLatin1(c.mediaType));
-        EXPECT_EQ(decoded, expected);
-        const bool hasText = c.body.contains(seoulUtf8) || c.body.contains(seoul949);
-        EXPECT_EQ(decoded.contains(U("서울")), hasText && (c.utf8 == c.body.contains(seoulUtf8)));
+        const QString decoded = DecodeBody(c.body, QString::fromLatin1(c.mediaType), QString::fromLatin1(c.charset));
+        EXPECT_TRUE(decoded.contains(U(c.expected))) << decoded.toStdString();
+        EXPECT_FALSE(decoded.contains(QChar(0xFFFD))) << decoded.toStdString();
     }
+
+    // Korean text stays Korean even though its bytes are valid windows-1252.
+    EXPECT_EQ(DecodeBody("<t>" + seoul949 + "</t>", QString()), U("<t>서울</t>"));
+    // Bytes neither page reads keep their replacement characters.
+    EXPECT_TRUE(DecodeBody("\x81\x8D\x8F", QString()).contains(QChar(0xFFFD)));
 
     const QString withBom = DecodeBody("\xEF\xBB\xBF<a>x</a>", QStringLiteral("text/plain;charset=utf-8"));
     EXPECT_EQ(withBom.at(0), QChar(0xFEFF)) << "a byte-order mark is kept";
