@@ -4,6 +4,7 @@
 #include "config/MakerLinks.h"
 #include "config/SelectFont.h"
 #include "config/WindowPlacement.h"
+#include "dialogs/FolderPicker.h"
 #include "dialogs/TouchNotice.h"
 #include "platform/Shell.h"
 #include "platform/VirtualKeys.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+
+#include <utility>
 
 bool SettingsSaved = false;
 std::int32_t MonitorHint = 1;
@@ -160,6 +163,22 @@ bool TfrmConfig::StoreScreenToSettings()
                                      .arg(config::MaxFontSize));
         return false;
     }
+    // A folder typed in that the record cannot keep would be saved changed;
+    // one left as the file had it is saved as it came.
+    const std::pair<QLineEdit*, const TShortText<250>*> folders[] = {
+        { edVideoFolder, &Settings.VideoFolder },
+        { edAudioFolder, &Settings.AudioFolder },
+        { edPhotoFolder, &Settings.PhotoFolder },
+        { edBackgroundImageFolder, &Settings.BackgroundImageFolder },
+    };
+    for (const auto& [folder, stored] : folders) {
+        if (folder->text() == stored->Get() || TShortText<250>::Holds(config::TrimBlanks(folder->text())))
+            continue;
+        PageControl1->setCurrentIndex(folder == edBackgroundImageFolder ? 2 : 0);
+        folder->setFocus();
+        dialogs::ShowTouchNotice(this, dialogs::UnstorableFolderMessage(), folder->text());
+        return false;
+    }
     edNumSecond->interpretText();
     edReloadTime->interpretText();
 
@@ -256,9 +275,14 @@ void TfrmConfig::sbtnSelectFontColorClick() { ChooseColor(shpFontColor); }
 
 void TfrmConfig::ChooseFolder(QLineEdit* edit, const char* title)
 {
-    const QString folder = PickFolder(QString::fromUtf8(title));
-    if (!folder.isEmpty())
-        edit->setText(folder);
+    const QString folder = dialogs::PickFolderOnBrowser(QString::fromUtf8(title), config::TrimBlanks(edit->text()));
+    if (folder.isEmpty())
+        return;
+    if (!TShortText<250>::Holds(config::TrimBlanks(folder))) {
+        dialogs::ShowTouchNotice(this, dialogs::UnstorableFolderMessage(), folder);
+        return;
+    }
+    edit->setText(folder);
 }
 
 void TfrmConfig::sbtnSelectVideoFolderClick() { ChooseFolder(edVideoFolder, "비디오 폴더를 선택하세요"); }
