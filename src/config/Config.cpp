@@ -2,6 +2,8 @@
 
 #include "config/ConfigValues.h"
 #include "config/MakerLinks.h"
+#include "config/ScaledLayout.h"
+#include "config/ScreenScale.h"
 #include "config/SelectFont.h"
 #include "config/WindowPlacement.h"
 #include "dialogs/FolderPicker.h"
@@ -78,6 +80,11 @@ TfrmConfig::TfrmConfig(QWidget* owner, QWidget* parent) : Form(parent), owner_(o
 
 void TfrmConfig::showEvent(QShowEvent* e)
 {
+    scale_ = config::ScaleFor(config::MonitorAreaFor(owner_).size());
+    // The style draws check marks at a fixed size unless told otherwise.
+    const int mark = config::Scaled(config::SmallestDesignTextPx, scale_);
+    setStyleSheet(QStringLiteral("QCheckBox::indicator { width: %1px; height: %1px; }").arg(mark));
+    config::ScaleWindow(*this, scale_);
     config::CentreOver(*this, owner_);
     Form::showEvent(e);
 }

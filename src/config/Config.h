@@ -36,6 +36,8 @@ public:
 
     void FormActivate() override;
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    // The enlargement the window is drawn at on its monitor.
+    double Scale() const { return scale_; }
 
     void LoadScreenFromSettings();
     // Copies the controls into Settings; false, with Settings untouched and
@@ -139,6 +141,7 @@ private:
     void MarkMissingFolders();
 
     QWidget* owner_;
+    double scale_ = 1.0; // the monitor's enlargement of the design layout
     bool opened_ = false; // this showing has been filled from Settings
 };
 

@@ -1,6 +1,8 @@
 #include "config/SelectFont.h"
 
 #include "config/ConfigValues.h"
+#include "config/ScaledLayout.h"
+#include "config/ScreenScale.h"
 #include "config/WindowPlacement.h"
 #include "platform/VirtualKeys.h"
 
@@ -20,7 +22,9 @@ TfrmSelectFont::TfrmSelectFont(QWidget* mainScreen, QWidget* parent) : Form(pare
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QString::fromUtf8("글꼴 선택"));
     setFixedSize(634, 354);
-    setFont(QFont(QString::fromUtf8("맑은 고딕"), 10));
+    QFont text(QString::fromUtf8("맑은 고딕"));
+    text.setPixelSize(config::SmallestDesignTextPx);
+    setFont(text);
 
     sFontListBox1 = new QListWidget(this);
     sFontListBox1->setGeometry(12, 12, 220, 330);
@@ -39,6 +43,8 @@ TfrmSelectFont::TfrmSelectFont(QWidget* mainScreen, QWidget* parent) : Form(pare
     lbSample->setAutoFillBackground(true);
     lbSample->setBackgroundRole(QPalette::Base);
     lbSample->setText(QString::fromUtf8("나리온\nVersion 1.0\n2011"));
+    // The preview shows the chosen size itself, enlarged with the window.
+    config::KeepOwnFont(*lbSample);
 
     btnSelect = new QPushButton(QString::fromUtf8("선택"), this);
     QFont bold = btnSelect->font();
@@ -68,6 +74,9 @@ void TfrmSelectFont::FillFamilies()
 
 void TfrmSelectFont::showEvent(QShowEvent* e)
 {
+    // The same enlargement as the settings screen it is opened from.
+    scale_ = config::ScaleFor(config::MonitorAreaFor(mainScreen_).size());
+    config::ScaleWindow(*this, scale_);
     config::CentreOver(*this, mainScreen_);
     Form::showEvent(e);
 }
@@ -113,7 +122,7 @@ void TfrmSelectFont::UpdateSample()
     if (const QListWidgetItem* family = sFontListBox1->currentItem())
         face.setFamilies({ family->text() });
     if (const QListWidgetItem* size = ListBox1->currentItem())
-        face.setPointSize(size->text().toInt());
+        face.setPixelSize(config::Scaled(size->text().toInt() * 96 / 72, scale_));
     lbSample->setFont(face);
 }
 

@@ -23,6 +23,8 @@ public:
 
     void FormActivate() override;
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    // The enlargement the window is drawn at on its monitor.
+    double Scale() const { return scale_; }
     void sFontListBox1Click();
     void ListBox1Click();
     void btnSelectClick();
@@ -43,6 +45,7 @@ private:
     void UpdateSample();
 
     QWidget* mainScreen_;
+    double scale_ = 1.0; // the monitor's enlargement of the design layout
     bool opened_ = false; // this showing has been filled
 };
 

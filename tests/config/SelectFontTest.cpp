@@ -1,5 +1,7 @@
 #include "ConfigFixture.h"
 
+#include "config/ScreenScale.h"
+
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,7 @@ QStringList Rows(const QListWidget* list)
 struct Seen {
     QString family, size, previewFamily;
     int previewSize = 0;
+    double previewScale = 0;
     bool focusInFamilies = false;
 };
 
@@ -41,7 +44,9 @@ Seen FontWindow::Open(TfrmConfig& config, TfrmSelectFont& window, const std::fun
             seen.family = window.sFontListBox1->currentItem() ? window.sFontListBox1->currentItem()->text() : QString();
             seen.size = window.ListBox1->currentItem() ? window.ListBox1->currentItem()->text() : QString();
             seen.previewFamily = window.lbSample->font().family();
-            seen.previewSize = window.lbSample->font().pointSize();
+            // Shown in pixels: the size's points at 96 per inch, enlarged with the window.
+            seen.previewSize = window.lbSample->font().pixelSize();
+            seen.previewScale = window.Scale();
             seen.focusInFamilies = window.sFontListBox1->hasFocus() || window.focusWidget() == window.sFontListBox1;
             choose();
         });
@@ -108,7 +113,7 @@ TEST_F(FontWindow, PreselectsTheStoredFontAndSize)
         EXPECT_EQ(seen.family, c.expectFamily ? QString::fromUtf8(c.expectFamily) : first);
         EXPECT_EQ(seen.size, c.expectSize);
         EXPECT_EQ(seen.previewFamily, seen.family);
-        EXPECT_EQ(seen.previewSize, QString::fromLatin1(c.expectSize).toInt());
+        EXPECT_EQ(seen.previewSize, config::Scaled(QString::fromLatin1(c.expectSize).toInt() * 96 / 72, seen.previewScale));
         EXPECT_TRUE(seen.focusInFamilies);
         // Cancelled: the fields and the file keep the stored font.
         EXPECT_EQ(FileRecord().FontName.Get(), QString::fromUtf8(c.storedFont));
@@ -128,11 +133,11 @@ TEST_F(FontWindow, ChoosingSetsTheFieldsAndTheSaveStoresThem)
         EXPECT_EQ(fontWindow_.lbSample->font().family(), "NanumMyeongjo");
         fontWindow_.ListBox1->setCurrentRow(5); // "18"
         fontWindow_.ListBox1Click();
-        previewAfterClick = fontWindow_.lbSample->font().pointSize();
+        previewAfterClick = fontWindow_.lbSample->font().pixelSize();
         fontWindow_.btnSelectClick();
     });
     EXPECT_EQ(seen.size, "9");
-    EXPECT_EQ(previewAfterClick, 18);
+    EXPECT_EQ(previewAfterClick, config::Scaled(24, seen.previewScale)) << "18 points are 24 pixels";
     EXPECT_TRUE(FontSelected);
     EXPECT_EQ(FileRecord().FontName.Get(), "NanumMyeongjo");
     EXPECT_EQ(FileRecord().FontSize, 18);
