@@ -1,7 +1,10 @@
 #include "config/Config.h"
 
 #include "config/ConfigValues.h"
+#include "config/FocusFrame.h"
 #include "config/MakerLinks.h"
+#include "config/OnScreenEntry.h"
+#include "config/RemoteStyle.h"
 #include "config/ScaledLayout.h"
 #include "config/ScreenScale.h"
 #include "config/SelectFont.h"
@@ -16,6 +19,7 @@
 #include "toolkit/ImageBox.h"
 #include "toolkit/Shape.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -25,6 +29,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <utility>
@@ -54,6 +59,10 @@ TfrmConfig::TfrmConfig(QWidget* owner, QWidget* parent) : Form(parent), owner_(o
 {
     BuildControls();
     ColorDialog1 = new QColorDialog(this);
+    focusFrame_ = new config::FocusFrame(this);
+    entry_ = new config::OnScreenEntry(this);
+    connect(qApp, &QApplication::focusChanged, this, &TfrmConfig::UpdateFocusFrame);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmConfig::UpdateFocusFrame);
 
     connect(sbtnSave, &QPushButton::clicked, this, &TfrmConfig::sbtnSaveClick);
     connect(sbtnCancel, &QPushButton::clicked, this, &TfrmConfig::sbtnCancelClick);
@@ -85,6 +94,8 @@ void TfrmConfig::showEvent(QShowEvent* e)
     const int mark = config::Scaled(config::SmallestDesignTextPx, scale_);
     setStyleSheet(QStringLiteral("QCheckBox::indicator { width: %1px; height: %1px; }").arg(mark));
     config::ScaleWindow(*this, scale_);
+    focusFrame_->SetLook(config::FocusFrameColor(toolkit::FromColorRef(Settings.MenuColor), palette().color(QPalette::Window)),
+                         config::FocusFrameWidth(scale_));
     config::CentreOver(*this, owner_);
     Form::showEvent(e);
 }
@@ -105,15 +116,33 @@ void TfrmConfig::FormActivate()
     opened_ = true;
     lbVersion->setText(QStringLiteral("V") + FileVersionText());
     LoadScreenFromSettings();
+    // From the sofa the first thing to choose is the tab.
+    PageControl1->tabBar()->setFocus();
+    UpdateFocusFrame();
     lbBasicMonitorInfo->setText(QString::fromUtf8("(기본 모니터는 %1번입니다)").arg(MonitorHint));
 }
 
 void TfrmConfig::FormKeyDown(int& key, Qt::KeyboardModifiers)
 {
-    if (key == vk::Escape) {
-        key = 0;
-        sbtnCancelClick();
+    switch (key) {
+    case vk::Escape:
+    case vk::BrowserBack: sbtnCancelClick(); break;
+    case vk::Up: MoveFocus(-1); break;
+    case vk::Down: MoveFocus(1); break;
+    case vk::Left:
+    case vk::Right:
+        // A text field keeps the arrows for its cursor (a keyboard's user).
+        if (qobject_cast<QLineEdit*>(FocusedStop()))
+            return;
+        ChangeFocusedValue(key == vk::Right ? 1 : -1);
+        break;
+    case vk::Return: EnterOnFocused(); break;
+    default: return;
     }
+    key = 0;
+    // focusChanged tells only about the active window; the keys may also
+    // come while another one is (a test, a remote's own receiver).
+    UpdateFocusFrame();
 }
 
 void TfrmConfig::LoadScreenFromSettings()

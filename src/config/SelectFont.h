@@ -7,6 +7,10 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
+namespace config {
+class FocusFrame;
+}
+
 // The font chooser of the settings screen. The caller puts the current face
 // and size into FontSelName and FontSelSize, clears FontSelected and shows
 // the window modally; after "선택" FontSelected is true and the two texts
@@ -36,6 +40,10 @@ public:
     QPushButton* btnSelect;
     QPushButton* btnCancel;
 
+    // Left and Right go along these; Up and Down move in a list.
+    QWidget* FocusedPart() const;
+    config::FocusFrame* FocusFrameWidget() const { return focusFrame_; }
+
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
@@ -46,6 +54,7 @@ private:
 
     QWidget* mainScreen_;
     double scale_ = 1.0; // the monitor's enlargement of the design layout
+    config::FocusFrame* focusFrame_ = nullptr;
     bool opened_ = false; // this showing has been filled
 };
 
