@@ -242,12 +242,17 @@ TEST_F(RemoteKeys, LeftAndRightChangeTheFocusedValueAndTheFrameFollows)
         bool intervalIsStop = true;
         QRect frame, target;
         bool frameShown = false;
+        int frameWidth = 0;
+        double frameContrast = 0;
     } seen;
     ASSERT_TRUE(Show([&] {
         Press(config_, { vk::Down, vk::Right, vk::Right, vk::Left, vk::Right });
         seen.startScreen = config_.cbStartScreen->currentIndex();
         seen.frameShown = config_.FocusFrameWidget()->isVisible();
         seen.frame = config_.FocusFrameWidget()->geometry();
+        seen.frameWidth = config_.FocusFrameWidget()->LineWidth();
+        seen.frameContrast
+            = config::ContrastRatio(config_.FocusFrameWidget()->Color(), config_.palette().color(QPalette::Window));
         seen.target = QRect(config_.cbStartScreen->mapTo(&config_, QPoint()), config_.cbStartScreen->size());
         // To the menu colour: the start screen, font name, size, font button, menu colour.
         Press(config_, { vk::Down, vk::Down, vk::Down, vk::Down });
@@ -276,6 +281,8 @@ TEST_F(RemoteKeys, LeftAndRightChangeTheFocusedValueAndTheFrameFollows)
     EXPECT_EQ(seen.startScreen, 1) << "right, right (stays at the last), left, right";
     EXPECT_TRUE(seen.frameShown);
     EXPECT_TRUE(seen.frame.contains(seen.target)) << "the frame surrounds the focused control";
+    EXPECT_GE(seen.frameWidth, 3);
+    EXPECT_GE(seen.frameContrast, 3.0) << "the frame stands out from the window";
     EXPECT_EQ(seen.menuColor, config::ColorPalette()[1].color);
     EXPECT_FALSE(seen.transparency);
     EXPECT_EQ(seen.interval, 7);
