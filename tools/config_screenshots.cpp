@@ -1,10 +1,13 @@
-// Renders the settings screen (each of its five tabs) and its font window
+// Renders the settings screen (each of its five tabs, the focus on another
+// control in each), its on-screen entry and its font window
 // over the idle main screen of a 1920 x 1080 monitor into PNG files, each
 // with a crop of the window at full size beside it.
 //
 //   config_screenshots [OUTPUT_FOLDER]     (default: ./screenshots)
 #include "config/Config.h"
+#include "config/OnScreenEntry.h"
 #include "config/SelectFont.h"
+#include "platform/VirtualKeys.h"
 #include "settings/AppPaths.h"
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
@@ -15,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -101,16 +105,41 @@ int main(int argc, char** argv)
     frmSelectFont = &selectFont;
     MonitorHint = 1;
 
-    const char* const tabs[] = { "config_basic.png", "config_video.png", "config_music.png", "config_photos.png",
-                                 "config_news_weather.png" };
+    // Each tab with the remote's focus on another control, reached with the
+    // keys a user presses: the tab bar is first, Right changes the tab,
+    // Down goes through the tab's controls.
+    const struct {
+        const char* file;
+        int downs;
+    } tabs[] = { { "config_basic.png", 8 }, { "config_video.png", 0 }, { "config_music.png", 2 },
+                 { "config_photos.png", 3 }, { "config_news_weather.png", 2 } };
     QTimer::singleShot(100, &config, [&] {
         for (int i = 0; i < 5; ++i) {
-            config.PageControl1->setCurrentIndex(i);
+            for (int d = 0; d < tabs[i].downs; ++d)
+                config.PressKey(vk::Down);
             QApplication::processEvents();
-            Capture(mainScreen, { &config }, folder + QLatin1Char('/') + QLatin1String(tabs[i]));
+            Capture(mainScreen, { &config }, folder + QLatin1Char('/') + QLatin1String(tabs[i].file));
+            while (config.FocusedStop() != config.PageControl1->tabBar())
+                config.PressKey(vk::Up);
+            config.PressKey(vk::Right);
         }
+        // The city label's on-screen entry with a word half typed.
+        config.PressKey(vk::Down);
+        config.PressKey(vk::Down);
+        QTimer::singleShot(100, &config, [&] {
+            config::OnScreenEntry& entry = *config.Entry();
+            for (const int key : { vk::Right, vk::Right, vk::Right, vk::Right, vk::Return, vk::Down, vk::Right, vk::Right,
+                                   vk::Return, vk::Left, vk::Left, vk::Return })
+                entry.PressKey(key);
+            QApplication::processEvents();
+            Capture(mainScreen, { &config, &entry }, folder + QStringLiteral("/config_entry.png"));
+            entry.PressKey(vk::Escape);
+        });
+        config.PressKey(vk::Return);
         config.PageControl1->setCurrentIndex(0);
         QTimer::singleShot(100, &selectFont, [&] {
+            selectFont.PressKey(vk::Right);
+            QApplication::processEvents();
             Capture(mainScreen, { &config, &selectFont }, folder + QStringLiteral("/select_font.png"));
             selectFont.btnCancelClick();
         });

@@ -1,9 +1,15 @@
 #include "config/Config.h"
 
 #include "config/ConfigValues.h"
+#include "config/FocusFrame.h"
 #include "config/MakerLinks.h"
+#include "config/OnScreenEntry.h"
+#include "config/RemoteStyle.h"
+#include "config/ScaledLayout.h"
+#include "config/ScreenScale.h"
 #include "config/SelectFont.h"
 #include "config/WindowPlacement.h"
+#include "dialogs/FolderPicker.h"
 #include "dialogs/TouchNotice.h"
 #include "platform/Shell.h"
 #include "platform/VirtualKeys.h"
@@ -13,6 +19,7 @@
 #include "toolkit/ImageBox.h"
 #include "toolkit/Shape.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -22,7 +29,10 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
+
+#include <utility>
 
 bool SettingsSaved = false;
 std::int32_t MonitorHint = 1;
@@ -49,6 +59,10 @@ TfrmConfig::TfrmConfig(QWidget* owner, QWidget* parent) : Form(parent), owner_(o
 {
     BuildControls();
     ColorDialog1 = new QColorDialog(this);
+    focusFrame_ = new config::FocusFrame(this);
+    entry_ = new config::OnScreenEntry(this);
+    connect(qApp, &QApplication::focusChanged, this, &TfrmConfig::UpdateFocusFrame);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmConfig::UpdateFocusFrame);
 
     connect(sbtnSave, &QPushButton::clicked, this, &TfrmConfig::sbtnSaveClick);
     connect(sbtnCancel, &QPushButton::clicked, this, &TfrmConfig::sbtnCancelClick);
@@ -75,6 +89,13 @@ TfrmConfig::TfrmConfig(QWidget* owner, QWidget* parent) : Form(parent), owner_(o
 
 void TfrmConfig::showEvent(QShowEvent* e)
 {
+    scale_ = config::ScaleFor(config::MonitorAreaFor(owner_).size());
+    // The style draws check marks at a fixed size unless told otherwise.
+    const int mark = config::Scaled(config::SmallestDesignTextPx, scale_);
+    setStyleSheet(QStringLiteral("QCheckBox::indicator { width: %1px; height: %1px; }").arg(mark));
+    config::ScaleWindow(*this, scale_);
+    focusFrame_->SetLook(config::FocusFrameColor(toolkit::FromColorRef(Settings.MenuColor), palette().color(QPalette::Window)),
+                         config::FocusFrameWidth(scale_));
     config::CentreOver(*this, owner_);
     Form::showEvent(e);
 }
@@ -95,15 +116,33 @@ void TfrmConfig::FormActivate()
     opened_ = true;
     lbVersion->setText(QStringLiteral("V") + FileVersionText());
     LoadScreenFromSettings();
+    // From the sofa the first thing to choose is the tab.
+    PageControl1->tabBar()->setFocus();
+    UpdateFocusFrame();
     lbBasicMonitorInfo->setText(QString::fromUtf8("(기본 모니터는 %1번입니다)").arg(MonitorHint));
 }
 
 void TfrmConfig::FormKeyDown(int& key, Qt::KeyboardModifiers)
 {
-    if (key == vk::Escape) {
-        key = 0;
-        sbtnCancelClick();
+    switch (key) {
+    case vk::Escape:
+    case vk::BrowserBack: sbtnCancelClick(); break;
+    case vk::Up: MoveFocus(-1); break;
+    case vk::Down: MoveFocus(1); break;
+    case vk::Left:
+    case vk::Right:
+        // A text field keeps the arrows for its cursor (a keyboard's user).
+        if (qobject_cast<QLineEdit*>(FocusedStop()))
+            return;
+        ChangeFocusedValue(key == vk::Right ? 1 : -1);
+        break;
+    case vk::Return: EnterOnFocused(); break;
+    default: return;
     }
+    key = 0;
+    // focusChanged tells only about the active window; the keys may also
+    // come while another one is (a test, a remote's own receiver).
+    UpdateFocusFrame();
 }
 
 void TfrmConfig::LoadScreenFromSettings()
@@ -158,6 +197,22 @@ bool TfrmConfig::StoreScreenToSettings()
                                  QString::fromUtf8("%1에서 %2 사이의 숫자를 쓰세요.")
                                      .arg(config::MinFontSize)
                                      .arg(config::MaxFontSize));
+        return false;
+    }
+    // A folder typed in that the record cannot keep would be saved changed;
+    // one left as the file had it is saved as it came.
+    const std::pair<QLineEdit*, const TShortText<250>*> folders[] = {
+        { edVideoFolder, &Settings.VideoFolder },
+        { edAudioFolder, &Settings.AudioFolder },
+        { edPhotoFolder, &Settings.PhotoFolder },
+        { edBackgroundImageFolder, &Settings.BackgroundImageFolder },
+    };
+    for (const auto& [folder, stored] : folders) {
+        if (folder->text() == stored->Get() || TShortText<250>::Holds(config::TrimBlanks(folder->text())))
+            continue;
+        PageControl1->setCurrentIndex(folder == edBackgroundImageFolder ? 2 : 0);
+        folder->setFocus();
+        dialogs::ShowTouchNotice(this, dialogs::UnstorableFolderMessage(), folder->text());
         return false;
     }
     edNumSecond->interpretText();
@@ -256,9 +311,14 @@ void TfrmConfig::sbtnSelectFontColorClick() { ChooseColor(shpFontColor); }
 
 void TfrmConfig::ChooseFolder(QLineEdit* edit, const char* title)
 {
-    const QString folder = PickFolder(QString::fromUtf8(title));
-    if (!folder.isEmpty())
-        edit->setText(folder);
+    const QString folder = dialogs::PickFolderOnBrowser(QString::fromUtf8(title), config::TrimBlanks(edit->text()));
+    if (folder.isEmpty())
+        return;
+    if (!TShortText<250>::Holds(config::TrimBlanks(folder))) {
+        dialogs::ShowTouchNotice(this, dialogs::UnstorableFolderMessage(), folder);
+        return;
+    }
+    edit->setText(folder);
 }
 
 void TfrmConfig::sbtnSelectVideoFolderClick() { ChooseFolder(edVideoFolder, "비디오 폴더를 선택하세요"); }

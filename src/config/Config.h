@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class QCheckBox;
 class QColorDialog;
@@ -21,6 +22,11 @@ class TImageBox;
 class TShape;
 } // namespace toolkit
 
+namespace config {
+class FocusFrame;
+class OnScreenEntry;
+} // namespace config
+
 // The settings screen. The caller clears SettingsSaved, sets MonitorHint to
 // the default monitor and shows the window modally; SettingsSaved is true
 // afterwards when the user saved, and Settings then holds the new values,
@@ -36,6 +42,8 @@ public:
 
     void FormActivate() override;
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    // The enlargement the window is drawn at on its monitor.
+    double Scale() const { return scale_; }
 
     void LoadScreenFromSettings();
     // Copies the controls into Settings; false, with Settings untouched and
@@ -122,6 +130,16 @@ public:
     // Shared by both colour buttons for the whole run.
     QColorDialog* ColorDialog1;
 
+    // Driven with a remote: the controls Up and Down go through on the
+    // visible tab in reading order, then "저장" and "취소"; above them the
+    // tab bar.
+    std::vector<QWidget*> FocusStops() const;
+    // The stop or the tab bar that has the focus (none: nullptr).
+    QWidget* FocusedStop() const;
+    config::FocusFrame* FocusFrameWidget() const { return focusFrame_; }
+    // The on-screen entry Enter opens on a text or number field.
+    config::OnScreenEntry* Entry() const { return entry_; }
+
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
@@ -137,8 +155,16 @@ private:
     void ChooseColor(toolkit::TShape* shape);
     void ChooseFolder(QLineEdit* edit, const char* title);
     void MarkMissingFolders();
+    void MoveFocus(int step);
+    void ChangeFocusedValue(int step);
+    void EnterOnFocused();
+    void EditOnScreen(QWidget* field);
+    void UpdateFocusFrame();
 
     QWidget* owner_;
+    double scale_ = 1.0; // the monitor's enlargement of the design layout
+    config::FocusFrame* focusFrame_ = nullptr;
+    config::OnScreenEntry* entry_ = nullptr;
     bool opened_ = false; // this showing has been filled from Settings
 };
 

@@ -2,6 +2,8 @@
 #include "config/Config.h"
 
 #include "config/MakerLinks.h"
+#include "config/ScaledLayout.h"
+#include "config/ScreenScale.h"
 #include "toolkit/ImageBox.h"
 #include "toolkit/Shape.h"
 
@@ -26,6 +28,7 @@ QLabel* Label(QWidget* parent, const QString& text, int x, int y)
     auto* label = new QLabel(text, parent);
     label->move(x, y + 4);
     label->adjustSize();
+    config::SizeToText(*label);
     return label;
 }
 
@@ -50,6 +53,7 @@ QCheckBox* Check(QWidget* parent, const char* text, int x, int y)
     auto* box = new QCheckBox(U(text), parent);
     box->move(x, y);
     box->adjustSize();
+    config::SizeToText(*box);
     return box;
 }
 
@@ -105,7 +109,9 @@ void TfrmConfig::BuildControls()
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(U("나리온 ::: 설정"));
     setFixedSize(794, 548);
-    setFont(QFont(U("맑은 고딕"), 9));
+    QFont text(U("맑은 고딕"));
+    text.setPixelSize(config::SmallestDesignTextPx);
+    setFont(text);
     QPalette pal = palette();
     // Disabled fields look like the buttons, so the user sees at once what
     // cannot be changed.
@@ -146,11 +152,12 @@ void TfrmConfig::BuildHeaderAndLeftPane()
 
     lbSlogan = new QLabel(QStringLiteral("Comfortable Media Center for Livingroom"), header);
     QFont slogan = font();
-    slogan.setPointSize(14);
+    slogan.setPixelSize(19);
     slogan.setBold(true);
     lbSlogan->setFont(slogan);
     lbSlogan->move(156, 12);
     lbSlogan->adjustSize();
+    config::SizeToText(*lbSlogan);
     lbVersion = new QLabel(header);
     lbVersion->setGeometry(156, 42, 200, 20);
 
@@ -158,15 +165,18 @@ void TfrmConfig::BuildHeaderAndLeftPane()
     imgBlog = LinkPicture(header, ":/config/blog.svg", "블로그", 794 - 12 - 32 * 2 - 8, 20);
     imgFacebook = LinkPicture(header, ":/config/social.svg", "페이스북", 794 - 12 - 32, 20);
 
-    lbDescription = new QLabel(U("나리온은 TV에 연결한 PC를 소파에서 리모콘으로 쓰는 거실용 미디어 센터입니다."), this);
+    lbDescription = new QLabel(U("TV에 연결한 PC를 소파에서 리모콘으로 쓰는 미디어 센터"), this);
     lbDescription->setWordWrap(true);
-    lbDescription->setGeometry(12, 84, 240, 40);
+    lbDescription->setGeometry(12, 80, 240, 44);
 
     Label(this, "버전 기록", 12, 128);
     ListBox1 = new QListWidget(this);
     ListBox1->setGeometry(12, 152, 240, 136);
     ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
     ListBox1->setFocusPolicy(Qt::NoFocus);
+    // Item views take the platform's own list font unless given the window's.
+    ListBox1->setFont(font());
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const char* line : { "V1.0.1.29  설정 화면에서 글꼴 고르기", "V1.0.1.20  날씨와 뉴스 화면",
                               "V1.0.1.12  사진 슬라이드 효과 176가지", "V1.0.1.5  인터넷 라디오",
                               "V1.0.0.30  앨범 이미지와 반사 효과", "V1.0.0.1  처음 공개" })
@@ -180,6 +190,7 @@ void TfrmConfig::BuildHeaderAndLeftPane()
     ListView1->setRootIsDecorated(false);
     ListView1->setSelectionMode(QAbstractItemView::NoSelection);
     ListView1->setFocusPolicy(Qt::NoFocus);
+    ListView1->setFont(font());
     ListView1->header()->setSectionResizeMode(QHeaderView::Stretch);
     const char* const keys[][2] = { { "선택", "ENTER" },           { "폴더 이동", "화살표" },
                                     { "취소/나가기", "ESC" },       { "추가 기능", "F5, 5" },

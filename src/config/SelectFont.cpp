@@ -1,13 +1,24 @@
 #include "config/SelectFont.h"
 
 #include "config/ConfigValues.h"
+#include "config/FocusFrame.h"
+#include "config/RemoteStyle.h"
+#include "config/ScaledLayout.h"
+#include "config/ScreenScale.h"
 #include "config/WindowPlacement.h"
 #include "platform/VirtualKeys.h"
+#include "settings/Settings.h"
+#include "toolkit/Colors.h"
+
+#include <QApplication>
 
 #include <QFontDatabase>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <algorithm>
+#include <array>
 
 bool FontSelected = false;
 QString FontSelName;
@@ -20,7 +31,9 @@ TfrmSelectFont::TfrmSelectFont(QWidget* mainScreen, QWidget* parent) : Form(pare
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QString::fromUtf8("글꼴 선택"));
     setFixedSize(634, 354);
-    setFont(QFont(QString::fromUtf8("맑은 고딕"), 10));
+    QFont text(QString::fromUtf8("맑은 고딕"));
+    text.setPixelSize(config::SmallestDesignTextPx);
+    setFont(text);
 
     sFontListBox1 = new QListWidget(this);
     sFontListBox1->setGeometry(12, 12, 220, 330);
@@ -39,6 +52,8 @@ TfrmSelectFont::TfrmSelectFont(QWidget* mainScreen, QWidget* parent) : Form(pare
     lbSample->setAutoFillBackground(true);
     lbSample->setBackgroundRole(QPalette::Base);
     lbSample->setText(QString::fromUtf8("나리온\nVersion 1.0\n2011"));
+    // The preview shows the chosen size itself, enlarged with the window.
+    config::KeepOwnFont(*lbSample);
 
     btnSelect = new QPushButton(QString::fromUtf8("선택"), this);
     QFont bold = btnSelect->font();
@@ -52,6 +67,8 @@ TfrmSelectFont::TfrmSelectFont(QWidget* mainScreen, QWidget* parent) : Form(pare
     connect(sFontListBox1, &QListWidget::currentRowChanged, this, [this] { sFontListBox1Click(); });
     connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+    focusFrame_ = new config::FocusFrame(this);
+    connect(qApp, &QApplication::focusChanged, this, [this] { focusFrame_->Follow(FocusedPart()); });
     connect(btnSelect, &QPushButton::clicked, this, &TfrmSelectFont::btnSelectClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmSelectFont::btnCancelClick);
 }
@@ -68,6 +85,11 @@ void TfrmSelectFont::FillFamilies()
 
 void TfrmSelectFont::showEvent(QShowEvent* e)
 {
+    // The same enlargement as the settings screen it is opened from.
+    scale_ = config::ScaleFor(config::MonitorAreaFor(mainScreen_).size());
+    config::ScaleWindow(*this, scale_);
+    focusFrame_->SetLook(config::FocusFrameColor(toolkit::FromColorRef(Settings.MenuColor), palette().color(QPalette::Window)),
+                         config::FocusFrameWidth(scale_));
     config::CentreOver(*this, mainScreen_);
     Form::showEvent(e);
 }
@@ -94,17 +116,43 @@ void TfrmSelectFont::FormActivate()
     ListBox1->setCurrentRow(config::RowOf(config::FontSizeItems(), FontSelSize, 0));
     UpdateSample();
     sFontListBox1->setFocus();
+    focusFrame_->Follow(sFontListBox1);
+}
+
+QWidget* TfrmSelectFont::FocusedPart() const
+{
+    QWidget* focused = focusWidget();
+    for (QWidget* part : { static_cast<QWidget*>(sFontListBox1), static_cast<QWidget*>(ListBox1),
+                           static_cast<QWidget*>(btnSelect), static_cast<QWidget*>(btnCancel) })
+        if (focused == part)
+            return part;
+    return nullptr;
 }
 
 void TfrmSelectFont::FormKeyDown(int& key, Qt::KeyboardModifiers)
 {
-    if (key == vk::Escape) {
-        key = 0;
-        btnCancelClick();
-    } else if (key == vk::Return) {
-        key = 0;
-        btnSelectClick();
+    const std::array<QWidget*, 4> parts { sFontListBox1, ListBox1, btnSelect, btnCancel };
+    const auto at = std::find(parts.begin(), parts.end(), FocusedPart());
+    switch (key) {
+    case vk::Escape:
+    case vk::BrowserBack: btnCancelClick(); break;
+    case vk::Return:
+        if (at != parts.end() && *at == btnCancel)
+            btnCancelClick();
+        else
+            btnSelectClick();
+        break;
+    case vk::Left:
+    case vk::Right: {
+        const int step = key == vk::Right ? 1 : -1;
+        const int from = at == parts.end() ? 0 : int(at - parts.begin());
+        parts[std::size_t(std::clamp(from + step, 0, int(parts.size()) - 1))]->setFocus(Qt::OtherFocusReason);
+        break;
     }
+    default: return; // Up and Down go to the list that has the focus
+    }
+    key = 0;
+    focusFrame_->Follow(FocusedPart());
 }
 
 void TfrmSelectFont::UpdateSample()
@@ -113,7 +161,7 @@ void TfrmSelectFont::UpdateSample()
     if (const QListWidgetItem* family = sFontListBox1->currentItem())
         face.setFamilies({ family->text() });
     if (const QListWidgetItem* size = ListBox1->currentItem())
-        face.setPointSize(size->text().toInt());
+        face.setPixelSize(config::Scaled(size->text().toInt() * 96 / 72, scale_));
     lbSample->setFont(face);
 }
 

@@ -7,6 +7,10 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
+namespace config {
+class FocusFrame;
+}
+
 // The font chooser of the settings screen. The caller puts the current face
 // and size into FontSelName and FontSelSize, clears FontSelected and shows
 // the window modally; after "선택" FontSelected is true and the two texts
@@ -23,6 +27,8 @@ public:
 
     void FormActivate() override;
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    // The enlargement the window is drawn at on its monitor.
+    double Scale() const { return scale_; }
     void sFontListBox1Click();
     void ListBox1Click();
     void btnSelectClick();
@@ -34,6 +40,10 @@ public:
     QPushButton* btnSelect;
     QPushButton* btnCancel;
 
+    // Left and Right go along these; Up and Down move in a list.
+    QWidget* FocusedPart() const;
+    config::FocusFrame* FocusFrameWidget() const { return focusFrame_; }
+
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
@@ -43,6 +53,8 @@ private:
     void UpdateSample();
 
     QWidget* mainScreen_;
+    double scale_ = 1.0; // the monitor's enlargement of the design layout
+    config::FocusFrame* focusFrame_ = nullptr;
     bool opened_ = false; // this showing has been filled
 };
 

@@ -3,6 +3,7 @@
 #include "platform/Monitors.h"
 #include "settings/Settings.h"
 
+#include <QScreen>
 #include <QWidget>
 
 namespace config {
@@ -16,6 +17,13 @@ void CentreOver(QWidget& dialog, const QWidget* owner)
 {
     const QRect area = owner && owner->isVisible() ? owner->frameGeometry() : MonitorFor(Settings.StartScreen).Rect();
     dialog.move(CentredIn(area, dialog.size()));
+}
+
+QRect MonitorAreaFor(const QWidget* owner)
+{
+    if (owner && owner->isVisible() && owner->screen())
+        return owner->screen()->geometry();
+    return MonitorFor(Settings.StartScreen).Rect();
 }
 
 } // namespace config

@@ -13,4 +13,8 @@ QPoint CentredIn(const QRect& area, QSize size);
 // start monitor.
 void CentreOver(QWidget& dialog, const QWidget* owner);
 
+// The monitor a dialog centred over `owner` opens on: the owner's while it
+// shows, else the start monitor.
+QRect MonitorAreaFor(const QWidget* owner);
+
 } // namespace config

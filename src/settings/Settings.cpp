@@ -52,6 +52,13 @@ void TShortText<N>::Set(const QString& value)
     std::memcpy(Chars, bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+template <int N>
+bool TShortText<N>::Holds(const QString& value)
+{
+    const QByteArray bytes = text::ToCodePage949(value);
+    return bytes.size() <= N && text::FromCodePage949(bytes) == value;
+}
+
 template struct TShortText<40>;
 template struct TShortText<250>;
 

@@ -27,6 +27,10 @@ struct TShortText {
     // whole is dropped rather than split. Characters code page 949 cannot
     // express become '?'.
     void Set(const QString& value);
+    // Whether Set would keep the text exactly: every character has a code
+    // page 949 code and the whole fits in N bytes. A folder that would not
+    // could not be found again after a restart.
+    static bool Holds(const QString& value);
 };
 
 #pragma pack(push, 1)

@@ -1,3 +1,5 @@
+#include "dialogs/FolderPicker.h"
+#include "dialogs/TouchNotice.h"
 #include "dialogs/touch_FolderFiles.h"
 #include "platform/Drives.h"
 #include "platform/Monitors.h"
@@ -40,21 +42,9 @@ void FillBrowserAppearance(int alpha)
 QString TfrmKivora::PickMediaFolder(int kind)
 {
     const FolderKind* k = KindOf(kind);
-    if (!k || !frmTouchFolderFiles)
+    if (!k)
         return {};
-    frmTouchFolderFiles->hide();
-    // The monitor fields stay as they were: a folder is chosen without the
-    // background question, the only user of them.
-    FolderFiles.StartFolder = DriveRoot(AppFolder);
-    FillBrowserAppearance(200);
-    FolderFiles.Title = QString::fromUtf8(k->word) + QString::fromUtf8(" 들어있는 폴더를 선택하세요");
-    FolderFiles.BrowseMode = 2;
-    FolderFiles.AskBackground = 0;
-    FolderFiles.FileFilter = 0;
-    FolderFiles.Chosen = false;
-    frmTouchFolderFiles->SetAlphaBlend(0);
-    frmTouchFolderFiles->ShowModal();
-    return FolderFiles.Chosen ? FolderFiles.ResultPath : QString();
+    return dialogs::PickFolderOnBrowser(QString::fromUtf8(k->word) + QString::fromUtf8(" 들어있는 폴더를 선택하세요"));
 }
 
 void TfrmKivora::ChangeMediaFolder(int kind)
@@ -65,8 +55,14 @@ void TfrmKivora::ChangeMediaFolder(int kind)
     const QString folder = PickMediaFolder(kind);
     if (folder.isEmpty())
         return;
+    // A name the settings record cannot keep would be saved changed and
+    // then not be found: the folder in use stays.
+    if (!TShortText<250>::Holds(folder)) {
+        dialogs::ShowTouchNotice(MonitorFor(Settings.StartScreen), dialogs::UnstorableFolderMessage(), folder);
+        return;
+    }
     // In use at once; written at the next exit question or settings save.
-    (Settings.*(k->field)).Set(folder.left(250));
+    (Settings.*(k->field)).Set(folder);
     ShowTouchMessage(QString::fromUtf8(k->changed) + QChar(13) + folder);
 }
 

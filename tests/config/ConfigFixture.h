@@ -3,6 +3,7 @@
 // fresh program folder.
 #include "config/Config.h"
 #include "config/SelectFont.h"
+#include "dialogs/touch_FolderFiles.h"
 #include "settings/AppPaths.h"
 #include "settings/Settings.h"
 
@@ -22,8 +23,38 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         InitAppPaths(dir_.path());
         frmSelectFont = &fontWindow_;
+        frmTouchFolderFiles = &browser_;
     }
-    void TearDown() override { frmSelectFont = nullptr; }
+    void TearDown() override
+    {
+        frmSelectFont = nullptr;
+        frmTouchFolderFiles = nullptr;
+    }
+
+    // Answers the folder browser once it shows: lists `folder` and chooses
+    // its row `row` with Enter, or leaves with Escape when `row` is empty.
+    // `title` receives the browser's title.
+    void AnswerBrowser(const QString& folder, const QString& row, QString* title)
+    {
+        auto* poll = new QTimer(&config_);
+        QObject::connect(poll, &QTimer::timeout, [this, poll, folder, row, title] {
+            if (!browser_.IsShowingModal())
+                return;
+            poll->deleteLater();
+            *title = FolderFiles.Title;
+            if (row.isEmpty()) {
+                browser_.PressKey(27);
+                return;
+            }
+            browser_.ListFolder(folder);
+            const auto& rows = browser_.Rows();
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].Text == row)
+                    browser_.SelectRow(int(i));
+            browser_.PressKey(13);
+        });
+        poll->start(5);
+    }
 
     // Writes the record as the settings file and loads it, as the program
     // does at start.
@@ -75,6 +106,7 @@ protected:
 
     QTemporaryDir dir_;
     TfrmSelectFont fontWindow_;
+    TfrmTouchFolderFiles browser_;
     TfrmConfig config_;
     NoticeReader notices_;
 };

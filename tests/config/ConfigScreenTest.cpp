@@ -10,7 +10,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -358,7 +357,7 @@ TEST_F(ConfigScreen, TextsAreStoredInCodePageBytesCutAtTheirCapacity)
               EXPECT_EQ(s.PhotoFolder.Get(), "/p");
               EXPECT_EQ(s.BackgroundImageFolder.Get(), "/b");
           } },
-        { "a folder of 130 syllables keeps 125", [&] { config_.edPhotoFolder->setText("/" + QString(130, QChar(0xC0AC))); },
+        { "a folder of 124 syllables fills 249 of its 250 bytes", [&] { config_.edPhotoFolder->setText("/" + QString(124, QChar(0xC0AC))); },
           [&](const TSettings& s) {
               EXPECT_EQ(s.PhotoFolder.Length, 249);
               EXPECT_EQ(s.PhotoFolder.Get(), "/" + QString(124, QChar(0xC0AC)));
@@ -638,45 +637,69 @@ TEST_F(ConfigScreen, FolderButtonsAskWithTheirTitlesAndACancelKeepsTheText)
         { "사진 폴더를 선택하세요", &TfrmConfig::sbtnSelectPhotoFolder, &TfrmConfig::edPhotoFolder },
         { "배경 이미지 폴더를 선택하세요", &TfrmConfig::sbtnSelectBackgroundPlaying, &TfrmConfig::edBackgroundImageFolder },
     };
-    const QString chosen = dir_.path() + U("/고른 폴더");
-    ASSERT_TRUE(QDir().mkpath(chosen));
+    ASSERT_TRUE(QDir().mkpath(dir_.path() + U("/고른 폴더")));
+    const QString chosen = dir_.path() + U("/고른 폴더/");
     StartWith([](TSettings& s) { s.AlbumArtMode = 3; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        QStringList titles;
-        QString afterCancel, afterChoice;
-        // Answers the folder dialog once it shows: cancel, or choose `folder`.
-        const auto answer = [&](bool choose) {
-            auto* poll = new QTimer(&config_);
-            QObject::connect(poll, &QTimer::timeout, [&, poll, choose] {
-                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                if (!dialog || !dialog->isVisible())
-                    return;
-                poll->deleteLater();
-                titles << dialog->windowTitle();
-                if (choose) {
-                    dialog->setDirectory(chosen);
-                    dialog->selectFile(chosen);
-                    QMetaObject::invokeMethod(dialog, "accept");
-                } else {
-                    dialog->reject();
-                }
-            });
-            poll->start(5);
-        };
+        QString titleOnCancel, titleOnChoice, afterCancel, afterChoice;
         ASSERT_TRUE(Show([&] {
             (config_.*c.edit)->setText("/before");
-            answer(false);
+            AnswerBrowser({}, {}, &titleOnCancel);
             (config_.*c.button)->click();
             afterCancel = (config_.*c.edit)->text();
-            answer(true);
+            AnswerBrowser(dir_.path(), U("[ 고른 폴더 ]"), &titleOnChoice);
             (config_.*c.button)->click();
             afterChoice = (config_.*c.edit)->text();
             config_.PressKey(27);
         }));
-        EXPECT_EQ(titles, QStringList({ U(c.title), U(c.title) }));
+        EXPECT_EQ(titleOnCancel, U(c.title));
+        EXPECT_EQ(titleOnChoice, U(c.title));
         EXPECT_EQ(afterCancel, "/before");
         EXPECT_EQ(afterChoice, chosen);
+    }
+}
+
+TEST_F(ConfigScreen, AFolderTheSettingsFileCannotHoldIsRefusedWhereverItComesFrom)
+{
+    const QString accented = QString::fromUtf8("Beyoncé");
+    const QString level = QString(60, QChar(0xC74C)); // 음 x 60: each level a valid file name
+    const QString deep = dir_.path() + "/" + level + "/" + level;
+    ASSERT_TRUE(QDir().mkpath(dir_.path() + "/" + accented));
+    ASSERT_TRUE(QDir().mkpath(deep + "/" + level));
+    const struct {
+        const char* name;
+        QString parent;
+        QString row;
+    } cases[] = {
+        { "accent", dir_.path(), accented },
+        { "longer than 250 bytes", deep, level },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWith([](TSettings& s) { s.AudioFolder.Set(QStringLiteral("/old/music")); });
+        const QByteArray before = FileBytes();
+        const int noticesBefore = notices_.Count();
+        QString title, afterBrowser;
+        bool stillOpen = false;
+        ASSERT_TRUE(Show([&] {
+            AnswerBrowser(c.parent, "[ " + c.row + " ]", &title);
+            config_.sbtnSelectAudioFolder->click();
+            afterBrowser = config_.edAudioFolder->text();
+            // Typed in by hand instead, it is refused at the save.
+            config_.edAudioFolder->setText(c.parent + "/" + c.row);
+            config_.sbtnSaveClick();
+            stillOpen = config_.isVisible();
+            config_.PressKey(27);
+        }));
+        EXPECT_EQ(afterBrowser, "/old/music") << "the previous folder stays";
+        EXPECT_TRUE(stillOpen);
+        ASSERT_EQ(notices_.Count(), noticesBefore + 2);
+        for (int i = noticesBefore; i < notices_.Count(); ++i)
+            EXPECT_EQ(notices_.Notices()[size_t(i)].shownMessage, U("이 폴더 이름은 설정 파일에 저장할 수 없습니다"));
+        EXPECT_FALSE(SettingsSaved);
+        EXPECT_EQ(FileBytes(), before);
+        EXPECT_EQ(Settings.AudioFolder.Get(), "/old/music");
     }
 }
 

@@ -353,6 +353,33 @@ TEST(ShortText, CapacityCountsBytesAndNeverSplitsACharacter)
     }
 }
 
+TEST(ShortText, HoldsOnlyWhatItStoresUnchanged)
+{
+    struct Case {
+        const char* name;
+        QString value;
+        bool held;
+    };
+    const Case cases[] = {
+        { "a Hangul path", QString::fromUtf8("/home/나리/음악/"), true },
+        { "an accent code page 949 lacks", QString::fromUtf8("/music/Beyoncé/"), false },
+        { "an emoji", QString::fromUtf8("/a😀"), false },
+        { "125 syllables fill the 250 bytes", QString(125, QChar(0xC0AC)), true },
+        { "126 syllables are 252 bytes", QString(126, QChar(0xC0AC)), false },
+        { "250 ASCII characters", QString(250, QLatin1Char('a')), true },
+        { "251 ASCII characters", QString(251, QLatin1Char('a')), false },
+        { "a real question mark", QStringLiteral("/what?/"), true },
+        { "empty", QString(), true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TShortText<250>::Holds(c.value), c.held);
+        TShortText<250> t {};
+        t.Set(c.value);
+        EXPECT_EQ(t.Get() == c.value, c.held) << "Holds says whether Set keeps the text";
+    }
+}
+
 TEST(ShortText, DamagedLengthByteReadsAtMostTheCapacity)
 {
     TShortText<40> t {};

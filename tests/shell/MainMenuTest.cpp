@@ -230,6 +230,36 @@ TEST_F(MenuTest, FolderRowsPickAFolderAndTakeItAtOnce)
     }
 }
 
+TEST_F(MenuTest, AFolderTheSettingsFileCannotHoldIsRefusedAndTheOldOneKept)
+{
+    // An accent code page 949 lacks, and a Hangul path longer than the
+    // record's 250 bytes (each level stays within a file name's length).
+    const QString media = dir_.path() + "/미디어";
+    const QString accented = QString::fromUtf8("Beyoncé");
+    const QString level = QString(60, QChar(0xC74C)); // 음 x 60
+    const QString deep = media + "/" + level + "/" + level;
+    ASSERT_TRUE(QDir().mkpath(media + "/" + accented));
+    ASSERT_TRUE(QDir().mkpath(deep + "/" + level));
+    const struct {
+        const char* name;
+        QString parent;
+        QString row;
+    } cases[] = {
+        { "accent", media, "[ " + accented + " ]" },
+        { "too long", deep, "[ " + level + " ]" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = Create([](TSettings& s) { s.AudioFolder.Set(QStringLiteral("/old/music/")); });
+        std::string said;
+        auto script = Script();
+        EXPECT_EQ(script.Run({ MenuRow(4), Browse(c.parent, c.row), Message(&said) }, [&] { screen->FunctionMenu(); }), 3);
+        EXPECT_EQ(QString::fromStdString(said), QString::fromUtf8("이 폴더 이름은 설정 파일에 저장할 수 없습니다"));
+        EXPECT_EQ(Settings.AudioFolder.Get(), QStringLiteral("/old/music/"));
+        EXPECT_TRUE(script.Unexpected().empty());
+    }
+}
+
 TEST_F(MenuTest, BackgroundRowAsksAboutThePictureAndMakesItTheBackground)
 {
     const QString pics = dir_.path() + "/그림";
