@@ -96,6 +96,9 @@ void TfrmKivora::FindMediaDirectly()
     FolderFiles.MonitorLeft = m.Left;
     FolderFiles.MonitorWidth = m.Width;
     FolderFiles.MonitorHeight = m.Height;
+    // A close without an answer (the window manager's) is a cancel, not the
+    // pick of an earlier showing.
+    FolderFiles.Chosen = false;
     frmTouchFolderFiles->hide();
     frmTouchFolderFiles->SetAlphaBlend(0);
     frmTouchFolderFiles->ShowModal();

@@ -279,6 +279,16 @@ TEST_F(MediaScanTest, FindMediaDirectlyOpensTheBrowserOnTheProgramsVolumeAndPlay
     QTimer::singleShot(0, &browser_, [&] { browser_.PressKey(vk::Escape); });
     EXPECT_EQ(Messages([&] { screen_->FindMediaDirectly(); }), QStringList());
     EXPECT_EQ(screen_->videos.size(), 1);
+
+    // Closed by the window manager after an earlier pick: a cancel too, not
+    // that pick again.
+    FolderFiles.Chosen = true;
+    FolderFiles.ResultPath = movie;
+    FolderFiles.ResultExt = ".AVI";
+    QTimer::singleShot(0, &browser_, [&] { browser_.close(); });
+    EXPECT_EQ(Messages([&] { screen_->FindMediaDirectly(); }), QStringList());
+    EXPECT_FALSE(browser_.isVisible());
+    EXPECT_EQ(screen_->videos.size(), 1);
 }
 
 } // namespace
