@@ -120,7 +120,8 @@ void TfrmKivora::OpenPickedFile(const QString& path, const QString& ext)
         ListView1.Clear();
         ListView1.Add({ path, QString(), name, text::ExtensionOf(name) });
         LastTrack = 0;
-        if (!ScanBackgroundFolder())
+        // Only a user who asked for a picture per song misses the folder.
+        if (!ScanBackgroundFolder() && IsOn(Settings.ShowFolderBackground))
             ShowTouchMessage(QString::fromUtf8("배경 이미지를 찾을 수 없습니다!"));
         PlaySingleSongList();
         break;

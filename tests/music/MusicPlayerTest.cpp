@@ -474,6 +474,32 @@ TEST_F(MusicPlayerTest, StartMessages)
     }
 }
 
+TEST_F(MusicPlayerTest, AMissingBackgroundFolderIsMentionedOnlyWithAPicturePerSong)
+{
+    struct Row {
+        std::int32_t perSongBackground;
+        int messages;
+    };
+    for (const Row r : { Row { FlagOff, 0 }, Row { FlagOn, 1 } }) {
+        SCOPED_TRACE(r.perSongBackground);
+        Open(songs_->path(), 2, [&](TSettings& s) {
+            s.BackgroundImageFolder.Set({});
+            s.ShowFolderBackground = r.perSongBackground;
+        });
+        std::string said;
+        std::vector<Expected> expected;
+        if (r.messages)
+            expected.push_back(Message(&said));
+        DialogScript script = Script();
+        EXPECT_EQ(script.Run(std::move(expected), [this] { screen_->StartMusic(); }), r.messages);
+        EXPECT_TRUE(script.Unexpected().empty());
+        EXPECT_EQ(said, r.messages ? "배경 이미지를 찾을 수 없습니다!" : "");
+        // The music starts either way.
+        EXPECT_EQ(ScreenMode, 2);
+        EXPECT_TRUE(screen_->DXAudioOut1->Playing);
+    }
+}
+
 TEST_F(MusicPlayerTest, BackgroundFolderChangesWithEverySong)
 {
     QTemporaryDir pictures;

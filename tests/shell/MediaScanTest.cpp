@@ -220,16 +220,26 @@ TEST_F(MediaScanTest, PickedFileGoesToVideoMusicPhotoOrAMessage)
     EXPECT_EQ(screen_->videos.size(), 1);
     EXPECT_EQ(screen_->songLists, 0);
 
+    // Without a background folder: said only to a user who asked for a
+    // picture per song.
     Settings.BackgroundImageFolder.Set("");
-    EXPECT_EQ(Messages([&] { screen_->OpenPickedFile(song, ".mp3"); }),
-              QStringList({ QString::fromUtf8("배경 이미지를 찾을 수 없습니다!") }));
-    EXPECT_EQ(PlayList(), QList<QStringList>({ { song, "", "Song.mp3", "mp3" } }));
-    EXPECT_EQ(LastTrack, 0);
-    EXPECT_EQ(NowPlaying, "Song.mp3");
-    EXPECT_EQ(screen_->songLists, 1);
+    struct Row {
+        std::int32_t perSongBackground;
+        QStringList said;
+    };
+    const Row rows[] = { { FlagOff, {} }, { FlagOn, { QString::fromUtf8("배경 이미지를 찾을 수 없습니다!") } } };
+    for (const Row& r : rows) {
+        Settings.ShowFolderBackground = r.perSongBackground;
+        const int listsBefore = screen_->songLists;
+        EXPECT_EQ(Messages([&] { screen_->OpenPickedFile(song, ".mp3"); }), r.said);
+        EXPECT_EQ(PlayList(), QList<QStringList>({ { song, "", "Song.mp3", "mp3" } }));
+        EXPECT_EQ(LastTrack, 0);
+        EXPECT_EQ(NowPlaying, "Song.mp3");
+        EXPECT_EQ(screen_->songLists, listsBefore + 1);
+    }
 }
 
-TEST_F(MediaScanTest, FindMediaDirectlyOpensTheBrowserOnTheProgramsVolumeAndPlaysThePick)
+TEST_F(MediaScanTest, FindMediaDirectlyOpensTheBrowserAtHomeAndPlaysThePick)
 {
     const QString movie = Make("Movie.AVI");
     Make("Other.txt");
