@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "dialogs/FolderListing.h"
 #include "dialogs/touch_FolderFiles.h"
 #include "dialogs/touch_Message.h"
 #include "dialogs/touch_MultiOptions.h"
@@ -153,7 +154,8 @@ TEST(MediaKindsTest, ExtensionContainsAWordOfTheKind)
     } cases[] = {
         { "a.mp3", 2, true },     { "B.WMA", 2, true },   { "x.Wav", 2, true },    { "song.mp3x", 2, true },
         { "mp3", 2, false },      { "a.ogg", 2, false },  { "c.txt", 2, false },   { "a.mp3.txt", 2, false },
-        { "m.AVI", 1, true },     { "m.mpeg", 1, false }, { "m.mpg", 1, true },    { "m.mp4", 1, false },
+        { "m.AVI", 1, true },     { "m.mpeg", 1, false }, { "m.mpg", 1, true },    { "m.mp4", 1, true },
+        { "m.FLV", 1, true },     { "m.mp3", 1, false },  { "m.webm", 1, false },
         { "p.gif", 3, true },     { "p.JPG", 3, true },   { "p.jpeg", 3, false },  { "p.webp", 3, false },
         { "anything", 0, true },  { "a.mp3", 4, false },  { "a.mp3", -1, false }, { ".mp3", 2, true },
     };
@@ -171,11 +173,27 @@ TEST(MediaKindsTest, DirectPickClassifiesByExtensionFirstRuleWinning)
         { ".AVI", PickedKind::Video },   { ".mkv", PickedKind::Video },       { ".asf", PickedKind::Video },
         { ".MP3", PickedKind::Music },   { ".wav", PickedKind::Music },       { ".Wma", PickedKind::Music },
         { ".JPG", PickedKind::Photo },   { ".bmp", PickedKind::Photo },       { ".PNG", PickedKind::Unsupported },
-        { ".gif", PickedKind::Unsupported }, { ".mp4", PickedKind::Unsupported }, { "", PickedKind::Unsupported },
-        { ".avi.mp3", PickedKind::Video },
+        { ".gif", PickedKind::Unsupported }, { "", PickedKind::Unsupported },
+        { ".avi.mp3", PickedKind::Video },       { ".txt", PickedKind::Unsupported },
     };
     for (const Case& c : cases)
         EXPECT_EQ(shell::ClassifyPickedFile(c.ext), c.kind) << c.ext;
+}
+
+TEST(MediaKindsTest, EveryVideoTheBrowserListsIsPlayedWhenPickedDirectly)
+{
+    for (const char* ext : { ".mp4", ".MP4", ".Mkv", ".flv", ".swf", ".mpg", ".wmv", ".avi", ".asf" }) {
+        const std::string name = std::string("clip") + ext;
+        EXPECT_TRUE(dialogs::PassesFileFilter(name, 1)) << ext;
+        EXPECT_EQ(shell::ClassifyPickedFile(QString::fromLatin1(ext)), shell::PickedKind::Video) << ext;
+        EXPECT_TRUE(shell::TakenForMediaKind(name, 1)) << ext;
+    }
+    // The same one table on both sides: what the browser leaves out is no video.
+    for (const char* ext : { ".webm", ".mov", ".txt" }) {
+        const std::string name = std::string("clip") + ext;
+        EXPECT_FALSE(dialogs::PassesFileFilter(name, 1)) << ext;
+        EXPECT_NE(shell::ClassifyPickedFile(QString::fromLatin1(ext)), shell::PickedKind::Video) << ext;
+    }
 }
 
 TEST_F(MediaScanTest, BackgroundFolderScan)
