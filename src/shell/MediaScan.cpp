@@ -9,6 +9,7 @@
 #include "text/TextHelpers.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -82,7 +83,9 @@ void TfrmKivora::FindMediaDirectly()
     if (!frmTouchFolderFiles)
         return;
     const TMonitor& m = MonitorFor(Settings.StartScreen);
-    FolderFiles.StartFolder = DriveRoot(AppFolder);
+    // The user's files are under home; the program's volume root is "/"
+    // once it is installed.
+    FolderFiles.StartFolder = QDir::homePath();
     FolderFiles.ShowFolders = true;
     FolderFiles.FontName = Settings.FontName.Get();
     FolderFiles.FontSize = Settings.FontSize;

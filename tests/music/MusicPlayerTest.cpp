@@ -614,7 +614,7 @@ TEST_F(MusicPlayerTest, PickedFilesByKind)
     EXPECT_EQ(FolderFiles.Title, QString::fromUtf8("미디어 파일을 선택하세요"));
     EXPECT_EQ(FolderFiles.BrowseMode, 1);
     EXPECT_EQ(FolderFiles.FileFilter, 0);
-    EXPECT_EQ(FolderFiles.StartFolder, DriveRoot(AppFolder));
+    EXPECT_EQ(FolderFiles.StartFolder, QDir::homePath());
 
     EXPECT_EQ(script.Run({ pick("", "") }, [this] { screen_->FindMediaDirectly(); }), 1);
     EXPECT_EQ(ScreenMode, 0);

@@ -276,7 +276,8 @@ TEST_F(MediaScanTest, FindMediaDirectlyOpensTheBrowserAtHomeAndPlaysThePick)
         browser_.PressKey(vk::Return);
     });
     screen_->FindMediaDirectly();
-    EXPECT_EQ(startFolder, DriveRoot(app_.path()));
+    // The user's files, not the program's volume ("/" once installed).
+    EXPECT_EQ(startFolder, QDir::homePath());
     EXPECT_EQ(title, QString::fromUtf8("미디어 파일을 선택하세요"));
     EXPECT_EQ(mode, 1);
     EXPECT_EQ(filter, 0);
