@@ -1,7 +1,8 @@
 // Renders what the main screen's own commands show over the idle screen of
 // a 1920 x 1080 monitor with the default settings: the two menus, the exit
-// question, the message after a folder change, a failed save and the folder
-// picker, composited as the screen shows them, into PNG files.
+// question, the message after a folder change, a failed save, the folder
+// picker and the background picker, composited as the screen shows them,
+// into PNG files.
 //
 //   menu_screenshots [OUTPUT_FOLDER]     (default: ./screenshots)
 #include "dialogs/touch_FolderFiles.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     Take(mainScreen, dialogs, shot("main_function_menu.png"), [&] { mainScreen.FunctionMenu(); });
     Take(mainScreen, dialogs, shot("main_exit_question.png"), [&] { mainScreen.ConfirmExit(); });
     Take(mainScreen, dialogs, shot("main_folder_picker.png"), [&] { mainScreen.PickMediaFolder(2); });
+    Take(mainScreen, dialogs, shot("main_background_picker.png"), [&] { mainScreen.BackgroundPicker(); });
     Take(mainScreen, dialogs, shot("main_folder_changed.png"), [&] {
         mainScreen.ShowTouchMessage(QString::fromUtf8("음악 폴더를 바꿨습니다.") + QChar(13)
                                     + QString::fromUtf8("/home/나리온/음악/가요 모음/"));

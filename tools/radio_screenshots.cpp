@@ -12,9 +12,9 @@
 #include "audio/engine/device/NullDevice.h"
 #include "dialogs/touch_FolderFiles.h"
 #include "dialogs/touch_Message.h"
+#include "platform/Connection.h"
 #include "platform/VirtualKeys.h"
 #include "shell/MainScreen.h"
-#include "shell/ShellState.h"
 #include "toolkit/Fonts.h"
 #include "ScreenshotSupport.h"
 
@@ -104,7 +104,8 @@ int main(int argc, char** argv)
     TfrmKivora mainScreen(appFolder.path());
     mainScreen.FormActivate();
     QApplication::processEvents();
-    ConnectedAtStart = true;
+    // The stations are on this machine: the radio may start without a route out.
+    SetConnectedForTests(true);
     mainScreen.DSAudioOutRadio->DeviceOpener = [](const audio::device::DeviceEntry&, int,
                                                   std::unique_ptr<audio::device::SoundDevice>& d) {
         d = std::make_unique<audio::device::NullDevice>();

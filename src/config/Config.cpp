@@ -309,9 +309,10 @@ void TfrmConfig::sbtnSelectMenuColorClick() { ChooseColor(shpMenuColor); }
 
 void TfrmConfig::sbtnSelectFontColorClick() { ChooseColor(shpFontColor); }
 
-void TfrmConfig::ChooseFolder(QLineEdit* edit, const char* title)
+void TfrmConfig::ChooseFolder(QLineEdit* edit, const char* title, UserFolderKind usual)
 {
-    const QString folder = dialogs::PickFolderOnBrowser(QString::fromUtf8(title), config::TrimBlanks(edit->text()));
+    const QString folder = dialogs::PickFolderOnBrowser(
+        QString::fromUtf8(title), StartFolderFor(config::TrimBlanks(edit->text()), UserMediaFolder(usual)));
     if (folder.isEmpty())
         return;
     if (!TShortText<250>::Holds(config::TrimBlanks(folder))) {
@@ -321,15 +322,15 @@ void TfrmConfig::ChooseFolder(QLineEdit* edit, const char* title)
     edit->setText(folder);
 }
 
-void TfrmConfig::sbtnSelectVideoFolderClick() { ChooseFolder(edVideoFolder, "비디오 폴더를 선택하세요"); }
+void TfrmConfig::sbtnSelectVideoFolderClick() { ChooseFolder(edVideoFolder, "비디오 폴더를 선택하세요", UserFolderKind::Videos); }
 
-void TfrmConfig::sbtnSelectAudioFolderClick() { ChooseFolder(edAudioFolder, "음악 폴더를 선택하세요"); }
+void TfrmConfig::sbtnSelectAudioFolderClick() { ChooseFolder(edAudioFolder, "음악 폴더를 선택하세요", UserFolderKind::Music); }
 
-void TfrmConfig::sbtnSelectPhotoFolderClick() { ChooseFolder(edPhotoFolder, "사진 폴더를 선택하세요"); }
+void TfrmConfig::sbtnSelectPhotoFolderClick() { ChooseFolder(edPhotoFolder, "사진 폴더를 선택하세요", UserFolderKind::Pictures); }
 
 void TfrmConfig::sbtnSelectBackgroundPlayingClick()
 {
-    ChooseFolder(edBackgroundImageFolder, "배경 이미지 폴더를 선택하세요");
+    ChooseFolder(edBackgroundImageFolder, "배경 이미지 폴더를 선택하세요", UserFolderKind::Pictures);
 }
 
 void TfrmConfig::ckbShowAlbumArtClick()

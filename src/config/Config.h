@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/UserFolders.h"
 #include "toolkit/Form.h"
 
 #include <QString>
@@ -153,7 +154,7 @@ private:
     QWidget* BuildPhotoTab();
     QWidget* BuildInfoTab();
     void ChooseColor(toolkit::TShape* shape);
-    void ChooseFolder(QLineEdit* edit, const char* title);
+    void ChooseFolder(QLineEdit* edit, const char* title, UserFolderKind usual);
     void MarkMissingFolders();
     void MoveFocus(int step);
     void ChangeFocusedValue(int step);

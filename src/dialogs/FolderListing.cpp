@@ -21,7 +21,6 @@ QString BracketedText(const QString& name) { return QStringLiteral("[ ") + name 
 
 bool PassesFileFilter(std::string_view fileName, int fileFilter)
 {
-    static const char* const video[] = { "mpg", "avi", "mkv", "wmv", "flv", "swf", "mp4", "asf" };
     static const char* const audio[] = { "mp3", "wav", "wma", "asf", "ogg" };
     static const char* const image[] = { "jpg", "png", "bmp" };
     const std::size_t dot = fileName.rfind('.');
@@ -37,7 +36,7 @@ bool PassesFileFilter(std::string_view fileName, int fileFilter)
     };
     switch (fileFilter) {
     case 0: return true;
-    case 1: return among(video);
+    case 1: return among(VideoExtensions);
     case 2: return among(audio);
     case 3: return among(image);
     default: return false;

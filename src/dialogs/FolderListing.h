@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct FolderRow {
     // name that is not valid UTF-8 shows repaired but still opens.
     QByteArray NativeName;
 };
+
+// The extensions of video files, lower case without the dot: the browser
+// lists them, and the video scan and the direct pick take them.
+inline constexpr std::array<const char*, 8> VideoExtensions { "mpg", "avi", "mkv", "wmv", "flv", "swf", "mp4", "asf" };
 
 // The back entry's text.
 QString BackEntryText();

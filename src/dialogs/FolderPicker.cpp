@@ -1,11 +1,10 @@
 #include "dialogs/FolderPicker.h"
 
 #include "dialogs/touch_FolderFiles.h"
-#include "platform/Drives.h"
-#include "settings/AppPaths.h"
+#include "platform/UserFolders.h"
 #include "settings/Settings.h"
 
-#include <QFileInfo>
+#include <QDir>
 
 namespace dialogs {
 
@@ -16,7 +15,8 @@ QString PickFolderOnBrowser(const QString& title, const QString& startFolder)
     frmTouchFolderFiles->hide();
     // The monitor fields stay as they were: a folder is chosen without the
     // background question, the only user of them.
-    FolderFiles.StartFolder = !startFolder.isEmpty() && QFileInfo(startFolder).isDir() ? startFolder : DriveRoot(AppFolder);
+    // The program's own volume ("/" once installed) holds no one's media.
+    FolderFiles.StartFolder = StartFolderFor(startFolder, QDir::homePath());
     FolderFiles.FontName = Settings.FontName.Get();
     FolderFiles.FontSize = Settings.FontSize;
     FolderFiles.FontColor = Settings.FontColor;

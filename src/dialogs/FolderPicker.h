@@ -6,7 +6,7 @@
 // media folders. Empty when the user leaves it without a choice.
 namespace dialogs {
 
-// startFolder: the folder listed first; empty or gone, the program's drive.
+// startFolder: the folder listed first; empty or gone, the home folder.
 QString PickFolderOnBrowser(const QString& title, const QString& startFolder = {});
 
 // The notice for a folder the settings file cannot keep as it is.

@@ -387,6 +387,8 @@ bool TfrmTouchFolderFiles::AskBackgroundFor(int row)
     if (!frm2Options)
         return false;
     const FolderRow& r = Rows()[std::size_t(row)];
+    // An earlier "예" must not count for a question closed without an answer.
+    TwoOps = {};
     TwoOps.Title = QString::fromUtf8("이 이미지로 배경을 바꿀까요?");
     TwoOps.ImageFile = base::NameFromNative(folder_ + r.NativeName);
     TwoOps.Option1 = QString::fromUtf8("예");

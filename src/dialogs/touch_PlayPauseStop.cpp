@@ -2,6 +2,7 @@
 
 #include "dialogs/FadeAndClose.h"
 #include "dialogs/OverlayShape.h"
+#include "platform/VirtualKeys.h"
 
 #include <QTimer>
 
@@ -46,6 +47,15 @@ void TfrmTouchPlayPauseStop::FormActivate()
     Timer1->setInterval(ShowMs);
     Timer1->start();
     SetAlphaBlend(230);
+}
+
+void TfrmTouchPlayPauseStop::FormKeyDown(int& key, Qt::KeyboardModifiers)
+{
+    // Leaving needs no waiting for the fade; every other key waits for it.
+    if (key == vk::Escape) {
+        Timer1->stop();
+        Close();
+    }
 }
 
 void TfrmTouchPlayPauseStop::Timer1Timer()

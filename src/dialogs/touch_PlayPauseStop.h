@@ -19,6 +19,7 @@ public:
     explicit TfrmTouchPlayPauseStop(QWidget* parent = nullptr);
 
     void FormActivate() override;
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
     void Timer1Timer();
 
     toolkit::TImageBox* imgPlay;

@@ -4,6 +4,7 @@
 #include "dialogs/FadeAndClose.h"
 #include "dialogs/OverlayShape.h"
 #include "dialogs/RepeatModeState.h"
+#include "platform/VirtualKeys.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -69,6 +70,15 @@ void TfrmRepeatMode::FormActivate()
     Timer1->setInterval(ShowMs);
     Timer1->start();
     SetAlphaBlend(230);
+}
+
+void TfrmRepeatMode::FormKeyDown(int& key, Qt::KeyboardModifiers)
+{
+    // Leaving needs no waiting for the fade; every other key waits for it.
+    if (key == vk::Escape) {
+        Timer1->stop();
+        Close();
+    }
 }
 
 void TfrmRepeatMode::Timer1Timer()

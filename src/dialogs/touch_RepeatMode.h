@@ -17,6 +17,7 @@ public:
 
     void FormCreate();
     void FormActivate() override;
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
     void Timer1Timer();
 
     toolkit::TImageBox* imgRepeatOne;

@@ -3,7 +3,6 @@
 #include "platform/VirtualKeys.h"
 #include "toolkit/Form.h"
 
-#include <QApplication>
 #include <QLoggingCategory>
 
 namespace remote {
@@ -80,10 +79,7 @@ bool KeyDelivery::DeliverCecKey(std::uint8_t cecCode) { return Deliver(CecVirtua
 void KeyDelivery::PressNow(int virtualKey)
 {
     // An open dialog (the photo viewer, a menu, an overlay) has the keys.
-    if (auto* dialog = dynamic_cast<toolkit::Form*>(QApplication::activeModalWidget()); dialog && dialog->isVisible())
-        dialog->PressKey(virtualKey);
-    else
-        main_.PressKey(virtualKey);
+    toolkit::Form::KeyWindow(main_)->PressKey(virtualKey);
 }
 
 } // namespace remote

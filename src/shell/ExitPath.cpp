@@ -38,6 +38,9 @@ void TfrmKivora::EndProgram()
     if (ending_)
         return;
     ending_ = true;
+    // A channel that connects would hold the end for up to its whole wait.
+    if (radioConnecting_)
+        radioGiveUp_.Cancel();
     Q_EMIT EndingProgram();
 
     QString error;

@@ -1,9 +1,8 @@
 #include "dialogs/FolderPicker.h"
 #include "dialogs/TouchNotice.h"
 #include "dialogs/touch_FolderFiles.h"
-#include "platform/Drives.h"
 #include "platform/Monitors.h"
-#include "settings/AppPaths.h"
+#include "platform/UserFolders.h"
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
 #include "shell/ShellState.h"
@@ -14,15 +13,16 @@ struct FolderKind {
     const char* word; // ends in a blank: two stand before the rest of the title
     TShortText<250> TSettings::*field;
     const char* changed;
+    UserFolderKind usual; // where the browser starts before a folder is set
 };
 
 const FolderKind* KindOf(int kind)
 {
     static const FolderKind kinds[] = {
-        { "비디오가 ", &TSettings::VideoFolder, "비디오 폴더를 바꿨습니다." },
-        { "음악 ", &TSettings::AudioFolder, "음악 폴더를 바꿨습니다." },
-        { "사진이 ", &TSettings::PhotoFolder, "사진 폴더를 바꿨습니다." },
-        { "배경 이미지가 ", &TSettings::BackgroundImageFolder, "배경 이미지 폴더를 바꿨습니다." },
+        { "비디오가 ", &TSettings::VideoFolder, "비디오 폴더를 바꿨습니다.", UserFolderKind::Videos },
+        { "음악 ", &TSettings::AudioFolder, "음악 폴더를 바꿨습니다.", UserFolderKind::Music },
+        { "사진이 ", &TSettings::PhotoFolder, "사진 폴더를 바꿨습니다.", UserFolderKind::Pictures },
+        { "배경 이미지가 ", &TSettings::BackgroundImageFolder, "배경 이미지 폴더를 바꿨습니다.", UserFolderKind::Pictures },
     };
     return kind >= 1 && kind <= 4 ? &kinds[kind - 1] : nullptr;
 }
@@ -44,7 +44,10 @@ QString TfrmKivora::PickMediaFolder(int kind)
     const FolderKind* k = KindOf(kind);
     if (!k)
         return {};
-    return dialogs::PickFolderOnBrowser(QString::fromUtf8(k->word) + QString::fromUtf8(" 들어있는 폴더를 선택하세요"));
+    // The folder set now, else the user's own folder of that kind: the
+    // program's volume root ("/" once installed) holds no one's media.
+    return dialogs::PickFolderOnBrowser(QString::fromUtf8(k->word) + QString::fromUtf8(" 들어있는 폴더를 선택하세요"),
+                                        StartFolderFor((Settings.*(k->field)).Get(), UserMediaFolder(k->usual)));
 }
 
 void TfrmKivora::ChangeMediaFolder(int kind)
@@ -71,7 +74,8 @@ void TfrmKivora::BackgroundPicker()
     if (!frmTouchFolderFiles)
         return;
     const TMonitor& m = MonitorFor(Settings.StartScreen);
-    FolderFiles.StartFolder = LastBackgroundFolder;
+    // Before any background was chosen, the user's pictures.
+    FolderFiles.StartFolder = StartFolderFor(LastBackgroundFolder, UserMediaFolder(UserFolderKind::Pictures));
     FillBrowserAppearance(180);
     FolderFiles.Title = QString::fromUtf8("JPG 이미지 파일을 선택하세요");
     FolderFiles.BrowseMode = 1;

@@ -65,6 +65,10 @@ const char* CommandName(MainCommand command)
 void TfrmKivora::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     // The key is never consumed: it stays as it came, whatever ran.
+    if (radioConnecting_) {
+        KeyWhileConnecting(key, shift);
+        return;
+    }
     switch (shell::MainScreenCommand(key, shift, ScreenMode)) {
     case shell::MainCommand::None: break;
     case shell::MainCommand::MainMenu: MainMenu(); break;

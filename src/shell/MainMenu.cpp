@@ -155,4 +155,10 @@ void TfrmKivora::ConfirmExit()
 
 void TfrmKivora::sLabelFXOFFClick() { ConfirmExit(); }
 
-void TfrmKivora::LogoImgClick() { (void)ShellOpen(QString::fromLatin1(shell::MakerHomePage)); }
+void TfrmKivora::LogoImgClick()
+{
+    // Until the maker has a site, the logo is only a logo.
+    const QString site = QString::fromLatin1(shell::MakerHomePage);
+    if (!shell::IsPlaceholderSite(site))
+        (void)ShellOpen(site);
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/CancelToken.h"
 #include "settings/AppPaths.h"
 #include "shell/PlayList.h"
 #include "toolkit/EffectLabel.h"
@@ -7,6 +8,7 @@
 #include "toolkit/ReflectionImage.h"
 
 #include <memory>
+#include <vector>
 
 class QTimer;
 
@@ -52,7 +54,10 @@ public:
     void PhotoCommand();
     void RadioCommand();
     // The channel list, the connection and the radio strip (RadioCommand.cpp).
+    // While a channel connects, keys wait for its end, and Escape, Back and
+    // Stop give it up: the screen goes idle and nothing starts later.
     void StartRadio();
+    bool RadioConnecting() const { return radioConnecting_; }
     void RadioTitleTimerTimer();
     void WeatherAndNewsCommand();
     void SettingsScreenCommand();
@@ -172,6 +177,17 @@ private:
     bool StartRow(int i, int step);
     void BuildRadioControls();
     void ShowRadioNowPlaying();
+    void KeyWhileConnecting(int key, Qt::KeyboardModifiers shift);
+    void GiveUpRadioConnection();
+    void ReplayHeldKeys();
+    struct HeldKey {
+        int Key;
+        Qt::KeyboardModifiers Shift;
+    };
+    bool radioConnecting_ = false;
+    // Raised to end the connection under way; a fresh one per connection.
+    base::CancelToken radioGiveUp_;
+    std::vector<HeldKey> heldKeys_;
     // The station's title as it came, before the label shortened it.
     QString radioTitle_;
 

@@ -1,9 +1,11 @@
 #include "shell/MediaKinds.h"
 
 #include "base/FileNames.h"
+#include "dialogs/FolderListing.h"
 #include "platform/FolderEntries.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace shell {
@@ -14,9 +16,10 @@ namespace {
 char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 // Whether the text holds one of the words, ASCII letters compared without case.
-bool ContainsAny(std::string_view text, std::initializer_list<const char*> words)
+template <class Words>
+bool ContainsAny(std::string_view text, const Words& words)
 {
-    return std::any_of(words.begin(), words.end(), [&](const char* w) {
+    return std::any_of(std::begin(words), std::end(words), [&](const char* w) {
         const std::string_view word(w);
         for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
             std::size_t k = 0;
@@ -38,9 +41,9 @@ bool TakenForMediaKind(std::string_view fileName, int kind)
     const std::string_view ext = dot == std::string_view::npos ? std::string_view() : fileName.substr(dot);
     switch (kind) {
     case 0: return true;
-    case 1: return ContainsAny(ext, { "AVI", "MPG", "WMV", "SWF", "FLV", "MKV", "ASF" });
-    case 2: return ContainsAny(ext, { "MP3", "WAV", "WMA" });
-    case 3: return ContainsAny(ext, { "BMP", "JPG", "GIF", "PNG" });
+    case 1: return ContainsAny(ext, dialogs::VideoExtensions);
+    case 2: return ContainsAny(ext, std::array { "MP3", "WAV", "WMA" });
+    case 3: return ContainsAny(ext, std::array { "BMP", "JPG", "GIF", "PNG" });
     default: return false;
     }
 }
@@ -49,13 +52,14 @@ PickedKind ClassifyPickedFile(const QString& ext)
 {
     const QByteArray utf8 = ext.toUtf8();
     const std::string_view bytes(utf8.constData(), std::size_t(utf8.size()));
-    if (ContainsAny(bytes, { "avi", "mpg", "wmv", "swf", "flv", "mkv", "asf" }))
+    // Every video the browser lists plays, .mp4 included.
+    if (ContainsAny(bytes, dialogs::VideoExtensions))
         return PickedKind::Video;
-    if (ContainsAny(bytes, { "mp3", "wav", "wma" }))
+    if (ContainsAny(bytes, std::array { "mp3", "wav", "wma" }))
         return PickedKind::Music;
     // Only these two: the viewer shows GIF and PNG in a folder, but a single
     // one picked here counts as not supported.
-    if (ContainsAny(bytes, { "jpg", "bmp" }))
+    if (ContainsAny(bytes, std::array { "jpg", "bmp" }))
         return PickedKind::Photo;
     return PickedKind::Unsupported;
 }

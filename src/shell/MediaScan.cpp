@@ -10,6 +10,7 @@
 #include "text/TextHelpers.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -82,7 +83,9 @@ void TfrmKivora::FindMediaDirectly()
     if (!frmTouchFolderFiles)
         return;
     const TMonitor& m = MonitorFor(Settings.StartScreen);
-    FolderFiles.StartFolder = DriveRoot(AppFolder);
+    // The user's files are under home; the program's volume root is "/"
+    // once it is installed.
+    FolderFiles.StartFolder = QDir::homePath();
     FolderFiles.ShowFolders = true;
     FolderFiles.FontName = Settings.FontName.Get();
     FolderFiles.FontSize = Settings.FontSize;
@@ -96,6 +99,9 @@ void TfrmKivora::FindMediaDirectly()
     FolderFiles.MonitorLeft = m.Left;
     FolderFiles.MonitorWidth = m.Width;
     FolderFiles.MonitorHeight = m.Height;
+    // A close without an answer (the window manager's) is a cancel, not the
+    // pick of an earlier showing.
+    FolderFiles.Chosen = false;
     frmTouchFolderFiles->hide();
     frmTouchFolderFiles->SetAlphaBlend(0);
     frmTouchFolderFiles->ShowModal();
@@ -117,7 +123,8 @@ void TfrmKivora::OpenPickedFile(const QString& path, const QString& ext)
         ListView1.Clear();
         ListView1.Add({ path, QString(), name, text::ExtensionOf(name) });
         LastTrack = 0;
-        if (!ScanBackgroundFolder())
+        // Only a user who asked for a picture per song misses the folder.
+        if (!ScanBackgroundFolder() && IsOn(Settings.ShowFolderBackground))
             ShowTouchMessage(QString::fromUtf8("배경 이미지를 찾을 수 없습니다!"));
         PlaySingleSongList();
         break;

@@ -76,7 +76,8 @@ void TfrmKivora::StartMusic()
         SetScreenMode(0);
         return;
     }
-    if (!ScanBackgroundFolder())
+    // Only a user who asked for a picture per song misses the folder.
+    if (!ScanBackgroundFolder() && IsOn(Settings.ShowFolderBackground))
         ShowTouchMessage(QString::fromUtf8("배경 이미지를 찾을 수 없습니다!"));
     LayoutAlbumArt();
     CurrentTrack = 0;

@@ -5,7 +5,9 @@
 #include "audio/engine/WMStreamedIn.h"
 #include "audio/radio/RadioTuner.h"
 #include "dialogs/touch_FolderFiles.h"
+#include "platform/Connection.h"
 #include "platform/Monitors.h"
+#include "platform/VirtualKeys.h"
 #include "settings/AppPaths.h"
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
@@ -13,23 +15,49 @@
 #include "shell/ShellState.h"
 #include "text/ShownText.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFontMetrics>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcRadio, "kivora.shell", QtWarningMsg)
 
 // How long a playing channel gets to stop before the next one connects.
 constexpr std::chrono::milliseconds kChannelStopBound(2000);
 
-// Runs `work` on a thread of its own while this thread keeps painting and
-// serving its timers; keys and clicks wait until the work is done, so none
-// of them can start a second connection or leave radio mode halfway.
+// Keys held beyond this while a channel connects are a flood and are dropped.
+constexpr std::size_t kMostHeldKeys = 8;
+
+// Clicks while a channel connects are dropped: the logo or the close text
+// would run their command inside the wait.
+class ClickBlocker : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+// Runs `work` on a thread of its own while this thread keeps painting,
+// serving its timers and taking keys: the main screen's key handler holds
+// them or gives the connection up, so none of them starts a command here.
 template <class Work>
 void RunBesideTheScreen(Work work)
 {
@@ -38,12 +66,15 @@ void RunBesideTheScreen(Work work)
         work();
         done = true;
     }));
+    ClickBlocker clicks;
+    qApp->installEventFilter(&clicks);
     thread->start();
     while (!done) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         thread->wait(QDeadlineTimer(10));
     }
     thread->wait();
+    qApp->removeEventFilter(&clicks);
 }
 
 } // namespace
@@ -64,13 +95,22 @@ void TfrmKivora::BuildRadioControls()
 
 void TfrmKivora::RadioCommand()
 {
+    if (radioConnecting_)
+        return;
     SetScreenMode(4);
     StartRadio();
 }
 
 void TfrmKivora::StartRadio()
 {
-    if (!ConnectedAtStart) {
+    // The one stream input takes one connection at a time.
+    if (radioConnecting_) {
+        qCInfo(lcRadio) << "a channel is connecting already; the radio does not start again";
+        return;
+    }
+    // Looked at each time: a box that started before its network came up
+    // has the radio as soon as the network is there.
+    if (!IsConnected()) {
         imgBlock->hide();
         sLabelFXWaiting->hide();
         sLabelFXAudioFile->hide();
@@ -133,9 +173,24 @@ void TfrmKivora::StartRadio()
 
     bool ok = false;
     const QString url = FolderFiles.ResultUrl;
-    RunBesideTheScreen([&] { ok = audio::radio::TuneStreamInput(*WMStreamedIn1, url); });
+    const base::CancelToken giveUp;
+    radioGiveUp_ = giveUp;
+    heldKeys_.clear();
+    radioConnecting_ = true;
+    RunBesideTheScreen([&] { ok = audio::radio::TuneStreamInput(*WMStreamedIn1, url, giveUp); });
+    radioConnecting_ = false;
+    // The keys held meanwhile act once this command is over.
+    const auto replay = qScopeGuard([this] { ReplayHeldKeys(); });
     if (Ending())
         return;
+    if (giveUp.Cancelled()) {
+        // The screen went idle when the user left; a connection that made it
+        // all the same must not start playing now.
+        WMStreamedIn1->CloseFile();
+        NowPlaying.clear();
+        RadioPlaying = false;
+        return;
+    }
 
     if (ok) {
         SetScreenMode(4);
@@ -160,6 +215,41 @@ void TfrmKivora::StartRadio()
         NowPlaying.clear();
         SetScreenMode(0);
         RadioPlaying = false;
+    }
+}
+
+void TfrmKivora::KeyWhileConnecting(int key, Qt::KeyboardModifiers shift)
+{
+    if (key == vk::Escape || key == vk::BrowserBack || key == vk::MediaStop) {
+        GiveUpRadioConnection();
+        return;
+    }
+    if (heldKeys_.size() >= kMostHeldKeys) {
+        qCInfo(lcRadio) << "key dropped while a channel connects, too many waiting:" << key;
+        return;
+    }
+    heldKeys_.push_back({ key, shift });
+}
+
+void TfrmKivora::GiveUpRadioConnection()
+{
+    if (!radioConnecting_ || radioGiveUp_.Cancelled())
+        return;
+    qCInfo(lcRadio) << "connection given up";
+    radioGiveUp_.Cancel();
+    // Leaving drops what was typed ahead of it.
+    heldKeys_.clear();
+    LoadBackground();
+    SetScreenMode(0);
+}
+
+void TfrmKivora::ReplayHeldKeys()
+{
+    // One call each, in order: a key that opens a dialog runs its modal loop,
+    // and the keys after it go to that dialog as typed keys would.
+    for (const HeldKey& held : std::exchange(heldKeys_, {})) {
+        QMetaObject::invokeMethod(this, [this, held] { KeyWindow(*this)->PressKey(held.Key, held.Shift); },
+                                  Qt::QueuedConnection);
     }
 }
 

@@ -82,10 +82,25 @@ void Form::FillMonitor(int left, int width, int height)
 
 void Form::FormKeyDown(int&, Qt::KeyboardModifiers) {}
 
+namespace {
+
+// A remote's Back key leaves whatever window shows as Escape does; a user
+// holding only a TV remote must never meet a window it cannot leave.
+int AsWindowKey(int virtualKey) { return virtualKey == vk::BrowserBack ? vk::Escape : virtualKey; }
+
+} // namespace
+
 void Form::PressKey(int virtualKey, Qt::KeyboardModifiers shift)
 {
-    int key = virtualKey;
+    int key = AsWindowKey(virtualKey);
     FormKeyDown(key, shift);
+}
+
+Form* Form::KeyWindow(Form& main)
+{
+    if (auto* dialog = qobject_cast<Form*>(QApplication::activeModalWidget()); dialog && dialog->isVisible())
+        return dialog;
+    return &main;
 }
 
 bool Form::event(QEvent* e)
@@ -123,7 +138,7 @@ bool Form::eventFilter(QObject* watched, QEvent* e)
     if (!firstDelivery)
         return false;
     auto* keyEvent = static_cast<QKeyEvent*>(e);
-    int key = VirtualKeyCode(*keyEvent);
+    int key = AsWindowKey(VirtualKeyCode(*keyEvent));
     if (key == 0)
         return false;
     FormKeyDown(key, keyEvent->modifiers());

@@ -9,7 +9,7 @@ class QEventLoop;
 // and reads the results after it returns. FormActivate() runs each time the
 // window becomes active (on showing, and again when a modal child closes);
 // FormKeyDown() sees every key of the window first, as a virtual-key code, and
-// consumes it by setting it to 0.
+// consumes it by setting it to 0; the remote's Back key reaches it as Escape.
 namespace toolkit {
 
 class Form : public QWidget {
@@ -34,8 +34,12 @@ public:
     virtual void FormActivate() {}
     virtual void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
 
-    // Delivers a key as the window would receive it from the keyboard.
+    // Delivers a key as the window would receive it from the keyboard. On
+    // both paths Back (166) arrives as Escape.
     void PressKey(int virtualKey, Qt::KeyboardModifiers shift = Qt::NoModifier);
+
+    // The window a key goes to now: the open modal dialog, else main.
+    static Form* KeyWindow(Form& main);
 
 Q_SIGNALS:
     void Activated();

@@ -145,10 +145,13 @@ void TfrmGomX::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
         GomX1->PlayerStop();
         VideoPlaying = 0;
         break;
+    // A TV remote's rewind and fast-forward arrive as the track keys.
     case vk::Left:
+    case vk::MediaPrevTrack:
         GomX1->PlayerBackward();
         break;
     case vk::Right:
+    case vk::MediaNextTrack:
         GomX1->PlayerForward();
         break;
     case vk::Up:

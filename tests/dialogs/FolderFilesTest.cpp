@@ -316,6 +316,29 @@ TEST_F(FolderFilesTest, BackgroundChooserPreselectsTheCurrentPictureAndAsksFirst
     EXPECT_EQ(FolderFiles.ResultExt, ".jpg");
 }
 
+TEST_F(FolderFilesTest, ABackgroundQuestionClosedWithoutAnAnswerIsANo)
+{
+    Make({ "pics/a.jpg" });
+    FolderFiles.StartFolder = root_ + "/pics/";
+    FolderFiles.FileFilter = 3;
+    FolderFiles.AskBackground = 1;
+    // The last question of this kind was answered "예".
+    TwoOps.Answered = -1;
+    TwoOps.ChosenOption = 1;
+    bool asked = false;
+    Browse([&] {
+        // The window manager closes the question, as its close button would.
+        QTimer::singleShot(0, &question_, [&] {
+            asked = question_.isVisible();
+            question_.close();
+        });
+        Press({ vk::Down, vk::Return });
+        EXPECT_TRUE(form_.isVisible());
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(FolderFiles.Chosen);
+}
+
 TEST_F(FolderFilesTest, ChannelListGivesNameAndUrl)
 {
     QFile list(root_ + "/radio.lst");

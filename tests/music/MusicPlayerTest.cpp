@@ -502,6 +502,32 @@ TEST_F(MusicPlayerTest, StartMessages)
     }
 }
 
+TEST_F(MusicPlayerTest, AMissingBackgroundFolderIsMentionedOnlyWithAPicturePerSong)
+{
+    struct Row {
+        std::int32_t perSongBackground;
+        int messages;
+    };
+    for (const Row r : { Row { FlagOff, 0 }, Row { FlagOn, 1 } }) {
+        SCOPED_TRACE(r.perSongBackground);
+        Open(songs_->path(), 2, [&](TSettings& s) {
+            s.BackgroundImageFolder.Set({});
+            s.ShowFolderBackground = r.perSongBackground;
+        });
+        std::string said;
+        std::vector<Expected> expected;
+        if (r.messages)
+            expected.push_back(Message(&said));
+        DialogScript script = Script();
+        EXPECT_EQ(script.Run(std::move(expected), [this] { screen_->StartMusic(); }), r.messages);
+        EXPECT_TRUE(script.Unexpected().empty());
+        EXPECT_EQ(said, r.messages ? "배경 이미지를 찾을 수 없습니다!" : "");
+        // The music starts either way.
+        EXPECT_EQ(ScreenMode, 2);
+        EXPECT_TRUE(screen_->DXAudioOut1->Playing);
+    }
+}
+
 TEST_F(MusicPlayerTest, BackgroundFolderChangesWithEverySong)
 {
     QTemporaryDir pictures;
@@ -616,7 +642,7 @@ TEST_F(MusicPlayerTest, PickedFilesByKind)
     EXPECT_EQ(FolderFiles.Title, QString::fromUtf8("미디어 파일을 선택하세요"));
     EXPECT_EQ(FolderFiles.BrowseMode, 1);
     EXPECT_EQ(FolderFiles.FileFilter, 0);
-    EXPECT_EQ(FolderFiles.StartFolder, DriveRoot(AppFolder));
+    EXPECT_EQ(FolderFiles.StartFolder, QDir::homePath());
 
     EXPECT_EQ(script.Run({ pick("", "") }, [this] { screen_->FindMediaDirectly(); }), 1);
     EXPECT_EQ(ScreenMode, 0);

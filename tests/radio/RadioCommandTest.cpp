@@ -7,12 +7,16 @@
 #include "audio/engine/Synchronize.h"
 #include "audio/engine/WMStreamedIn.h"
 #include "audio/engine/device/NullDevice.h"
+#include "platform/Connection.h"
 #include "platform/VirtualKeys.h"
+#include "remote/RemoteKeys.h"
 #include "shell/ShellState.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 
 #include <chrono>
 #include <cstdlib>
@@ -40,6 +44,11 @@ protected:
         ASSERT_FALSE(StationServer::Mp3().isEmpty());
         ASSERT_TRUE(QDir().mkpath(dir_.path() + "/USER"));
     }
+    void TearDown() override
+    {
+        SetConnectedForTests(std::nullopt);
+        ShellFixture::TearDown();
+    }
 
     void WriteList(const QByteArray& bytes)
     {
@@ -51,7 +60,7 @@ protected:
     std::unique_ptr<TfrmKivora> CreateRadio(bool connected = true)
     {
         auto screen = Create();
-        ConnectedAtStart = connected; // what the start-up sampled
+        SetConnectedForTests(connected);
         screen->DSAudioOutRadio->DeviceOpener = [log = log_](const audio::device::DeviceEntry&, int,
                                                               std::unique_ptr<audio::device::SoundDevice>& d) {
             d = std::make_unique<audio::device::NullDevice>(log);
@@ -241,7 +250,7 @@ TEST_F(RadioCommandTest, ASilentServerFailsAfterTheMaximumWaitWhileTheScreenPain
     EXPECT_EQ(ScreenMode, 0);
 }
 
-TEST_F(RadioCommandTest, NoConnectionAtStartMeansNoRadioForTheRun)
+TEST_F(RadioCommandTest, WithoutAConnectionTheRadioSaysSoAndConnectsOnceItIsBack)
 {
     WriteList(QString("<channel>A</channel><url>%1</url>").arg(station_.Url("/live")).toUtf8());
     auto screen = CreateRadio(false);
@@ -255,6 +264,159 @@ TEST_F(RadioCommandTest, NoConnectionAtStartMeansNoRadioForTheRun)
         EXPECT_FALSE(RadioPlaying);
     }
     EXPECT_EQ(station_.Requests(), 0);
+
+    // The network came up after the program started: the next start plays.
+    SetConnectedForTests(true);
+    ASSERT_TRUE(Radio(*screen, { Channel(QStringLiteral("A")) }));
+    EXPECT_TRUE(RadioPlaying);
+    EXPECT_TRUE(screen->DSAudioOutRadio->Playing);
+}
+
+// Runs `during` once, as soon as the screen connects to a channel.
+class WhileConnecting {
+public:
+    WhileConnecting(const TfrmKivora& screen, std::function<void()> during)
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this, &screen, during] {
+            if (!screen.RadioConnecting() || ran_)
+                return;
+            ran_ = true;
+            clock_.start();
+            during();
+        });
+        poll_.start(20);
+    }
+    bool Ran() const { return ran_; }
+    // Since `during` ran.
+    qint64 Elapsed() const { return clock_.elapsed(); }
+
+private:
+    QTimer poll_;
+    QElapsedTimer clock_;
+    bool ran_ = false;
+};
+
+// A key typed on the keyboard while the main screen has it.
+void TypeOn(TfrmKivora& screen, Qt::Key key)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != &screen)
+        target = &screen;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+TEST_F(RadioCommandTest, KeysDuringTheConnectionWaitForItsEndThenActInOrder)
+{
+    WriteList(QString::fromUtf8("<channel>늦은 방송</channel><url>%1</url>").arg(station_.Url("/late")).toUtf8());
+    auto screen = CreateRadio();
+    screen->show();
+    remote::KeyDelivery remoteKeys(*screen);
+    bool menuInsideTheWait = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { menuInsideTheWait |= screen->RadioConnecting() && menu_.isVisible(); });
+    watch.start(5);
+    // Enter from the remote opens the main menu; Down, typed after it has
+    // come, moves the menu's highlight.
+    bool typed = false;
+    WhileConnecting during(*screen, [&] {
+        remoteKeys.Deliver(vk::Return);
+        QTimer::singleShot(100, screen.get(), [&] {
+            typed = screen->RadioConnecting();
+            TypeOn(*screen, Qt::Key_Down);
+        });
+    });
+    LastMenuChoice = 1;
+    int highlighted = 0;
+    bool menuCame = false;
+    bool playingWhenTheMenuCame = false;
+    auto script = Script();
+    const int answered = script.Run(
+        { Channel(QString::fromUtf8("늦은 방송")), MenuCancelled([&] {
+              menuCame = true;
+              highlighted = MultiOpsCurrent;
+              playingWhenTheMenuCame = RadioPlaying && screen->DSAudioOutRadio->Playing;
+          }) },
+        [&] {
+            screen->RadioCommand();
+            EXPECT_FALSE(menuCame);
+            // The held keys act once the command is over.
+            Eventually([&] { return menuCame && !menu_.isVisible(); }, 3000ms);
+        });
+    EXPECT_TRUE(during.Ran());
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(answered, 2);
+    EXPECT_TRUE(script.Unexpected().empty());
+    EXPECT_FALSE(menuInsideTheWait);
+    EXPECT_TRUE(playingWhenTheMenuCame);
+    EXPECT_EQ(highlighted, 2);
+    EXPECT_EQ(ScreenMode, 4);
+    EXPECT_TRUE(screen->DSAudioOutRadio->Playing);
+}
+
+TEST_F(RadioCommandTest, LeavingDuringTheConnectionGivesItUpAtOnceAndNothingPlaysLater)
+{
+    WriteList(QString::fromUtf8("<channel>늦은 방송</channel><url>%1</url>").arg(station_.Url("/late")).toUtf8());
+    station_.LateMs = 2000;
+    struct Row {
+        const char* what;
+        std::function<void(TfrmKivora&, remote::KeyDelivery&)> leave;
+    };
+    const Row rows[] = {
+        { "Escape typed", [](TfrmKivora& s, remote::KeyDelivery&) { TypeOn(s, Qt::Key_Escape); } },
+        { "Back typed", [](TfrmKivora& s, remote::KeyDelivery&) { TypeOn(s, Qt::Key_Back); } },
+        { "Escape from the remote", [](TfrmKivora&, remote::KeyDelivery& r) { r.Deliver(vk::Escape); } },
+        { "Back from the remote", [](TfrmKivora&, remote::KeyDelivery& r) { r.Deliver(vk::BrowserBack); } },
+        { "Stop from the remote", [](TfrmKivora&, remote::KeyDelivery& r) { r.Deliver(vk::MediaStop); } },
+    };
+    auto screen = CreateRadio();
+    screen->show();
+    remote::KeyDelivery remoteKeys(*screen);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QElapsedTimer clock;
+        clock.start();
+        WhileConnecting during(*screen, [&] {
+            // Enter, come before the key that leaves, is dropped with the connection.
+            remoteKeys.Deliver(vk::Return);
+            QTimer::singleShot(100, screen.get(), [&] { row.leave(*screen, remoteKeys); });
+        });
+        // No message: leaving is no failure.
+        ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8("늦은 방송")) }));
+        ASSERT_TRUE(during.Ran());
+        EXPECT_LT(during.Elapsed(), 1000);
+        EXPECT_EQ(ScreenMode, 0);
+        EXPECT_FALSE(screen->sLabelFXWaiting->isVisible());
+        EXPECT_FALSE(screen->imgBlock->isVisible());
+        // Past the moment the station answers: still idle, silent, no menu.
+        auto script = Script();
+        script.Run({}, [&] { Eventually([] { return false; }, std::chrono::milliseconds(2300 - clock.elapsed())); });
+        EXPECT_TRUE(script.Unexpected().empty());
+        EXPECT_EQ(ScreenMode, 0);
+        EXPECT_FALSE(RadioPlaying);
+        EXPECT_FALSE(screen->DSAudioOutRadio->Playing);
+        EXPECT_FALSE(screen->sLabelFXAudioFile->isVisible());
+    }
+}
+
+TEST_F(RadioCommandTest, TheRadioCannotStartAgainWhileAChannelConnects)
+{
+    WriteList(QString::fromUtf8("<channel>늦은 방송</channel><url>%1</url>").arg(station_.Url("/late")).toUtf8());
+    auto screen = CreateRadio();
+    const int requestsBefore = station_.Requests();
+    bool browserShownAgain = false;
+    WhileConnecting during(*screen, [&] {
+        screen->RadioCommand();
+        screen->StartRadio();
+        browserShownAgain = browser_.isVisible();
+    });
+    ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8("늦은 방송")) }));
+    ASSERT_TRUE(during.Ran());
+    EXPECT_FALSE(browserShownAgain);
+    EXPECT_EQ(station_.Requests(), requestsBefore + 1);
+    EXPECT_EQ(ScreenMode, 4);
+    EXPECT_TRUE(RadioPlaying);
+    EXPECT_TRUE(screen->DSAudioOutRadio->Playing);
 }
 
 TEST_F(RadioCommandTest, ListRowsAndCancel)

@@ -6,6 +6,7 @@
 
 #include "audio/engine/DSAudioOut.h"
 #include "audio/engine/device/NullDevice.h"
+#include "platform/Connection.h"
 #include "platform/VirtualKeys.h"
 #include "remote/Mpris.h"
 #include "remote/RemoteControl.h"
@@ -19,6 +20,12 @@ namespace {
 
 class RadioMediaControls : public ShellFixture {
 protected:
+    void TearDown() override
+    {
+        SetConnectedForTests(std::nullopt);
+        ShellFixture::TearDown();
+    }
+
     QDBusMessage Call(const QString& iface, const QString& method, const QVariantList& args = {})
     {
         QDBusMessage m = QDBusMessage::createMethodCall(QString::fromLatin1(remote::MprisService::ServiceName),
@@ -67,7 +74,7 @@ TEST_F(RadioMediaControls, TheChannelAndItsTitleShowAndStopLeavesIt)
     list.close();
 
     auto screen = Create();
-    ConnectedAtStart = true;
+    SetConnectedForTests(true);
     auto log = std::make_shared<audio::device::CaptureLog>();
     screen->DSAudioOutRadio->DeviceOpener = [log](const audio::device::DeviceEntry&, int,
                                                   std::unique_ptr<audio::device::SoundDevice>& d) {

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -106,6 +107,12 @@ StationServer::StationServer()
     });
     server_.Serve("/html", 200, "text/html", "<html><body><h1>Welcome</h1></body></html>");
     server_.Route("/hold", [](const HttpRequest&, HttpResponder& out) { out.Hold(); });
+    server_.Route("/late", [this](const HttpRequest& r, HttpResponder& out) {
+        const auto answerAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(LateMs.load());
+        while (std::chrono::steady_clock::now() < answerAt && !out.Stopping())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Endless(out, r.Header("icy-metadata") == "1", TitleChangeBytes);
+    });
     server_.Serve("/list.pls", 200, "audio/x-scpls",
                   "[playlist]\nNumberOfEntries=2\nFile2=http://127.0.0.1:1/none\nFile1=" + Url("/live").toUtf8() + "\n");
     server_.Serve("/list.m3u", 200, "audio/x-mpegurl", "#EXTM3U\n#EXTINF:-1,Station\n/live\n");

@@ -26,12 +26,14 @@ public:
     // /garbage  an audio type with random bytes
     // /html     a web page
     // /hold     accepts and never answers
+    // /late     answers as /live after LateMs
     // /list.pls and /list.m3u  playlists whose first entry is /live
     QString Url(const QString& path) const { return server_.Url(path); }
     int Requests() const { return server_.RequestCount(); }
 
     static constexpr int MetaInterval = 8192;
     std::atomic<qint64> TitleChangeBytes {qint64(1) << 40};
+    std::atomic<int> LateMs {1500};
 
 private:
     testsupport::LocalHttpServer server_;

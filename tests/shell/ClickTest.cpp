@@ -42,15 +42,38 @@ TEST_F(ClickTest, TheOffLabelAsksWhetherToClose)
     EXPECT_FALSE(screen->Ending());
 }
 
-TEST_F(ClickTest, TheLogoOpensTheMakersHomePage)
+TEST_F(ClickTest, TheLogoOpensTheMakersHomePageOnceThereIsOne)
 {
     auto screen = Create();
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "Open");
     Click(*screen->LogoImg);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    ASSERT_EQ(recorder.opened.size(), 1);
-    EXPECT_EQ(recorder.opened[0], QUrl(QString::fromLatin1(shell::MakerHomePage)));
+    // A stand-in address leads nowhere: the click does nothing until the
+    // maker's real site is filled in.
+    const QString site = QString::fromLatin1(shell::MakerHomePage);
+    if (shell::IsPlaceholderSite(site)) {
+        EXPECT_TRUE(recorder.opened.isEmpty());
+    } else {
+        ASSERT_EQ(recorder.opened.size(), 1);
+        EXPECT_EQ(recorder.opened[0], QUrl(site));
+    }
+}
+
+TEST(MakerSite, StandInAddressesAreTheReservedExampleDomain)
+{
+    struct Row {
+        const char* url;
+        bool placeholder;
+    };
+    const Row rows[] = {
+        { "https://kivora.example/", true },      { "https://blog.kivora.example/rss", true },
+        { "http://EXAMPLE/", true },              { " https://kivora.example ", true },
+        { "https://kivora.co.kr/", false },       { "https://example.com/", false },
+        { "https://www.example.org/", false },    { "https://kivora.example.com/", false },
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(shell::IsPlaceholderSite(QString::fromLatin1(r.url)), r.placeholder) << r.url;
 }
 
 } // namespace

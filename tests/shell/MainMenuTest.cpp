@@ -1,16 +1,71 @@
+#include "QtPrinters.h"
 #include "ShellFixture.h"
 
 #include "shell/ShellState.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Drives.h"
 
 namespace {
 
 using MenuTest = ShellFixture;
+
+// A home of the test's own: HOME and the desktop's names of the user's
+// folders (user-dirs.dirs under XDG_CONFIG_HOME) point into a temporary
+// folder until the end of the scope.
+class ScopedHome {
+public:
+    ScopedHome()
+    {
+        for (const char* name : { "HOME", "XDG_CONFIG_HOME" })
+            saved_.push_back({ name, qEnvironmentVariableIsSet(name), qgetenv(name) });
+        qputenv("HOME", QFile::encodeName(dir_.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.path() + "/.config"));
+        EXPECT_TRUE(QDir().mkpath(dir_.path() + "/.config"));
+    }
+    ~ScopedHome()
+    {
+        for (const Saved& s : saved_) {
+            if (s.set)
+                qputenv(s.name, s.value);
+            else
+                qunsetenv(s.name);
+        }
+    }
+    QString Path() const { return dir_.path(); }
+
+    // Names the user's folder of a kind ("MUSIC") as the desktop does, and
+    // makes it when `make`; returns its path.
+    QString Name(const char* kind, const QString& folder, bool make)
+    {
+        QFile dirs(dir_.path() + "/.config/user-dirs.dirs");
+        EXPECT_TRUE(dirs.open(QIODevice::Append));
+        dirs.write(QString("XDG_%1_DIR=\"$HOME/%2\"\n").arg(QString::fromLatin1(kind), folder).toUtf8());
+        const QString path = dir_.path() + "/" + folder;
+        if (make) {
+            EXPECT_TRUE(QDir().mkpath(path));
+        }
+        return path;
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        bool set;
+        QByteArray value;
+    };
+    QTemporaryDir dir_;
+    std::vector<Saved> saved_;
+};
 
 QStringList Rows()
 {
@@ -196,6 +251,7 @@ TEST_F(MenuTest, FolderRowsPickAFolderAndTakeItAtOnce)
     };
     const QString media = dir_.path() + "/미디어";
     ASSERT_TRUE(QDir().mkpath(media + "/노래"));
+    ScopedHome home; // no folder named by the desktop: the pickers start at home
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         auto screen = Create();
@@ -215,7 +271,7 @@ TEST_F(MenuTest, FolderRowsPickAFolderAndTakeItAtOnce)
                   EXPECT_EQ(FolderFiles.FileFilter, 0);
                   EXPECT_EQ(FolderFiles.AskBackground, 0);
                   EXPECT_TRUE(FolderFiles.ShowFolders);
-                  EXPECT_EQ(FolderFiles.StartFolder, DriveRoot(dir_.path()));
+                  EXPECT_EQ(FolderFiles.StartFolder, home.Path());
                   EXPECT_EQ(FolderFiles.Alpha, 200);
               }),
               Message(&said) },
@@ -258,6 +314,93 @@ TEST_F(MenuTest, AFolderTheSettingsFileCannotHoldIsRefusedAndTheOldOneKept)
         EXPECT_EQ(Settings.AudioFolder.Get(), QStringLiteral("/old/music/"));
         EXPECT_TRUE(script.Unexpected().empty());
     }
+}
+
+TEST_F(MenuTest, FolderPickersStartAtTheSettingElseTheUsersOwnFolderElseHome)
+{
+    ScopedHome home;
+    const QString videos = home.Name("VIDEOS", QString::fromUtf8("비디오"), true);
+    const QString music = home.Name("MUSIC", QString::fromUtf8("음악"), true);
+    home.Name("PICTURES", QString::fromUtf8("사진"), false); // named, but not there
+    const QString set = dir_.path() + "/고른 폴더";
+    ASSERT_TRUE(QDir().mkpath(set));
+    struct Case {
+        int row;
+        TShortText<250> TSettings::*field;
+        QString usual;
+    };
+    const Case cases[] = {
+        { 3, &TSettings::VideoFolder, videos },
+        { 4, &TSettings::AudioFolder, music },
+        { 5, &TSettings::PhotoFolder, home.Path() },
+        { 6, &TSettings::BackgroundImageFolder, home.Path() },
+    };
+    for (const Case& c : cases) {
+        const std::pair<QString, QString> settingAndStart[] = {
+            { set, set },
+            { dir_.path() + "/없는 폴더", c.usual },
+            { QString(), c.usual },
+        };
+        for (const auto& [setting, start] : settingAndStart) {
+            SCOPED_TRACE(std::to_string(c.row) + " " + setting.toStdString());
+            auto screen = Create([&](TSettings& s) { (s.*(c.field)).Set(setting); });
+            QString startFolder;
+            QStringList rows;
+            auto script = Script();
+            EXPECT_EQ(script.Run({ MenuRow(c.row), { &browser_, [&] {
+                                                        startFolder = FolderFiles.StartFolder;
+                                                        for (const auto& r : browser_.Rows())
+                                                            rows << r.Text;
+                                                    },
+                                                     [this] { browser_.PressKey(27); } } },
+                                 [&] { screen->FunctionMenu(); }),
+                      2);
+            EXPECT_EQ(startFolder, start);
+            EXPECT_FALSE(rows.isEmpty()); // the folder is listed: there is a way on from it
+        }
+    }
+}
+
+TEST_F(MenuTest, TheFirstBackgroundIsPickedFromTheUsersPictures)
+{
+    ScopedHome home;
+    const QString pictures = home.Name("PICTURES", QString::fromUtf8("사진"), true);
+    QImage img(320, 200, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    ASSERT_TRUE(img.save(pictures + "/숲.jpg", "JPEG"));
+    ASSERT_TRUE(QDir().mkpath(dir_.path() + "/USER"));
+    auto screen = Create(); // no background was ever chosen
+    ASSERT_TRUE(LastBackgroundFolder.isEmpty());
+
+    QString startFolder;
+    auto script = Script();
+    const int answered = script.Run(
+        { MenuRow(1), { &browser_, [&] { startFolder = FolderFiles.StartFolder; },
+                        [this] {
+                            // As listed at the start: no folder chosen by hand.
+                            const auto& rows = browser_.Rows();
+                            for (size_t i = 0; i < rows.size(); ++i)
+                                if (rows[i].Text == QString::fromUtf8("숲.jpg"))
+                                    browser_.SelectRow(int(i));
+                            browser_.PressKey(13);
+                        } },
+          Answer(1) },
+        [&] { screen->FunctionMenu(); });
+    EXPECT_EQ(answered, 3);
+    EXPECT_EQ(startFolder, pictures);
+    EXPECT_EQ(Settings.BackgroundImageFile.Get(), pictures + "/숲.jpg");
+    EXPECT_TRUE(QFileInfo::exists(dir_.path() + "/USER/background.jpg"));
+    EXPECT_TRUE(script.Unexpected().empty());
+
+    // Without a pictures folder the home folder is the start.
+    ScopedHome bare;
+    auto fresh = Create([](TSettings& s) { s.BackgroundImageFile.Set({}); });
+    startFolder.clear();
+    EXPECT_EQ(script.Run({ MenuRow(1), { &browser_, [&] { startFolder = FolderFiles.StartFolder; },
+                                         [this] { browser_.PressKey(27); } } },
+                         [&] { fresh->FunctionMenu(); }),
+              2);
+    EXPECT_EQ(startFolder, bare.Path());
 }
 
 TEST_F(MenuTest, BackgroundRowAsksAboutThePictureAndMakesItTheBackground)

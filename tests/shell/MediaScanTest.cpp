@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "dialogs/FolderListing.h"
 #include "dialogs/touch_FolderFiles.h"
 #include "dialogs/touch_Message.h"
 #include "dialogs/touch_MultiOptions.h"
@@ -153,7 +154,8 @@ TEST(MediaKindsTest, ExtensionContainsAWordOfTheKind)
     } cases[] = {
         { "a.mp3", 2, true },     { "B.WMA", 2, true },   { "x.Wav", 2, true },    { "song.mp3x", 2, true },
         { "mp3", 2, false },      { "a.ogg", 2, false },  { "c.txt", 2, false },   { "a.mp3.txt", 2, false },
-        { "m.AVI", 1, true },     { "m.mpeg", 1, false }, { "m.mpg", 1, true },    { "m.mp4", 1, false },
+        { "m.AVI", 1, true },     { "m.mpeg", 1, false }, { "m.mpg", 1, true },    { "m.mp4", 1, true },
+        { "m.FLV", 1, true },     { "m.mp3", 1, false },  { "m.webm", 1, false },
         { "p.gif", 3, true },     { "p.JPG", 3, true },   { "p.jpeg", 3, false },  { "p.webp", 3, false },
         { "anything", 0, true },  { "a.mp3", 4, false },  { "a.mp3", -1, false }, { ".mp3", 2, true },
     };
@@ -171,11 +173,27 @@ TEST(MediaKindsTest, DirectPickClassifiesByExtensionFirstRuleWinning)
         { ".AVI", PickedKind::Video },   { ".mkv", PickedKind::Video },       { ".asf", PickedKind::Video },
         { ".MP3", PickedKind::Music },   { ".wav", PickedKind::Music },       { ".Wma", PickedKind::Music },
         { ".JPG", PickedKind::Photo },   { ".bmp", PickedKind::Photo },       { ".PNG", PickedKind::Unsupported },
-        { ".gif", PickedKind::Unsupported }, { ".mp4", PickedKind::Unsupported }, { "", PickedKind::Unsupported },
-        { ".avi.mp3", PickedKind::Video },
+        { ".gif", PickedKind::Unsupported }, { "", PickedKind::Unsupported },
+        { ".avi.mp3", PickedKind::Video },       { ".txt", PickedKind::Unsupported },
     };
     for (const Case& c : cases)
         EXPECT_EQ(shell::ClassifyPickedFile(c.ext), c.kind) << c.ext;
+}
+
+TEST(MediaKindsTest, EveryVideoTheBrowserListsIsPlayedWhenPickedDirectly)
+{
+    for (const char* ext : { ".mp4", ".MP4", ".Mkv", ".flv", ".swf", ".mpg", ".wmv", ".avi", ".asf" }) {
+        const std::string name = std::string("clip") + ext;
+        EXPECT_TRUE(dialogs::PassesFileFilter(name, 1)) << ext;
+        EXPECT_EQ(shell::ClassifyPickedFile(QString::fromLatin1(ext)), shell::PickedKind::Video) << ext;
+        EXPECT_TRUE(shell::TakenForMediaKind(name, 1)) << ext;
+    }
+    // The same one table on both sides: what the browser leaves out is no video.
+    for (const char* ext : { ".webm", ".mov", ".txt" }) {
+        const std::string name = std::string("clip") + ext;
+        EXPECT_FALSE(dialogs::PassesFileFilter(name, 1)) << ext;
+        EXPECT_NE(shell::ClassifyPickedFile(QString::fromLatin1(ext)), shell::PickedKind::Video) << ext;
+    }
 }
 
 TEST_F(MediaScanTest, BackgroundFolderScan)
@@ -220,16 +238,26 @@ TEST_F(MediaScanTest, PickedFileGoesToVideoMusicPhotoOrAMessage)
     EXPECT_EQ(screen_->videos.size(), 1);
     EXPECT_EQ(screen_->songLists, 0);
 
+    // Without a background folder: said only to a user who asked for a
+    // picture per song.
     Settings.BackgroundImageFolder.Set("");
-    EXPECT_EQ(Messages([&] { screen_->OpenPickedFile(song, ".mp3"); }),
-              QStringList({ QString::fromUtf8("배경 이미지를 찾을 수 없습니다!") }));
-    EXPECT_EQ(PlayList(), QList<QStringList>({ { song, "", "Song.mp3", "mp3" } }));
-    EXPECT_EQ(LastTrack, 0);
-    EXPECT_EQ(NowPlaying, "Song.mp3");
-    EXPECT_EQ(screen_->songLists, 1);
+    struct Row {
+        std::int32_t perSongBackground;
+        QStringList said;
+    };
+    const Row rows[] = { { FlagOff, {} }, { FlagOn, { QString::fromUtf8("배경 이미지를 찾을 수 없습니다!") } } };
+    for (const Row& r : rows) {
+        Settings.ShowFolderBackground = r.perSongBackground;
+        const int listsBefore = screen_->songLists;
+        EXPECT_EQ(Messages([&] { screen_->OpenPickedFile(song, ".mp3"); }), r.said);
+        EXPECT_EQ(PlayList(), QList<QStringList>({ { song, "", "Song.mp3", "mp3" } }));
+        EXPECT_EQ(LastTrack, 0);
+        EXPECT_EQ(NowPlaying, "Song.mp3");
+        EXPECT_EQ(screen_->songLists, listsBefore + 1);
+    }
 }
 
-TEST_F(MediaScanTest, FindMediaDirectlyOpensTheBrowserOnTheProgramsVolumeAndPlaysThePick)
+TEST_F(MediaScanTest, FindMediaDirectlyOpensTheBrowserAtHomeAndPlaysThePick)
 {
     const QString movie = Make("Movie.AVI");
     Make("Other.txt");
@@ -248,7 +276,8 @@ TEST_F(MediaScanTest, FindMediaDirectlyOpensTheBrowserOnTheProgramsVolumeAndPlay
         browser_.PressKey(vk::Return);
     });
     screen_->FindMediaDirectly();
-    EXPECT_EQ(startFolder, DriveRoot(app_.path()));
+    // The user's files, not the program's volume ("/" once installed).
+    EXPECT_EQ(startFolder, QDir::homePath());
     EXPECT_EQ(title, QString::fromUtf8("미디어 파일을 선택하세요"));
     EXPECT_EQ(mode, 1);
     EXPECT_EQ(filter, 0);
@@ -278,6 +307,16 @@ TEST_F(MediaScanTest, FindMediaDirectlyOpensTheBrowserOnTheProgramsVolumeAndPlay
     // Cancelled: nothing happens.
     QTimer::singleShot(0, &browser_, [&] { browser_.PressKey(vk::Escape); });
     EXPECT_EQ(Messages([&] { screen_->FindMediaDirectly(); }), QStringList());
+    EXPECT_EQ(screen_->videos.size(), 1);
+
+    // Closed by the window manager after an earlier pick: a cancel too, not
+    // that pick again.
+    FolderFiles.Chosen = true;
+    FolderFiles.ResultPath = movie;
+    FolderFiles.ResultExt = ".AVI";
+    QTimer::singleShot(0, &browser_, [&] { browser_.close(); });
+    EXPECT_EQ(Messages([&] { screen_->FindMediaDirectly(); }), QStringList());
+    EXPECT_FALSE(browser_.isVisible());
     EXPECT_EQ(screen_->videos.size(), 1);
 }
 

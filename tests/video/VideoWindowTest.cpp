@@ -7,6 +7,7 @@
 #include "platform/Monitors.h"
 #include "dialogs/touch_Volume.h"
 #include "platform/VirtualKeys.h"
+#include "remote/RemoteKeys.h"
 #include "video/GomX.h"
 #include "video/SubtitleFile.h"
 
@@ -28,6 +29,10 @@ using videofixtures::WaitFor;
 namespace {
 
 const QString Greeting = QString::fromUtf8("안녕하세요 나리온");
+
+// HDMI-CEC user-control codes of the TV remote's transport keys.
+constexpr int kCecRewind = 0x48;
+constexpr int kCecFastForward = 0x49;
 
 class VideoWindowTest : public ::testing::Test {
 protected:
@@ -178,13 +183,26 @@ TEST_F(VideoWindowTest, KeysDriveThePlayer)
         EXPECT_FALSE(gomx.IsPaused());
         EXPECT_TRUE(WaitFor([&] { return gomx.Position() > pausedAt + 0.3; }, 3000));
 
-        // Right jumps ten seconds on, Left ten back.
-        const double before = gomx.Position();
-        window_->PressKey(vk::Right);
-        EXPECT_TRUE(WaitFor([&] { return gomx.Position() > before + 8; }, 3000)) << gomx.Position();
-        const double after = gomx.Position();
-        window_->PressKey(vk::Left);
-        EXPECT_TRUE(WaitFor([&] { return gomx.Position() < after - 8; }, 3000)) << gomx.Position();
+        // Right jumps ten seconds on, Left ten back; so do the TV remote's
+        // fast-forward and rewind keys.
+        remote::KeyDelivery remoteKeys(*window_);
+        const std::function<void(int)> typed = [](int key) { window_->PressKey(key); };
+        const std::function<void(int)> fromTheTv = [&](int cecCode) { remoteKeys.DeliverCecKey(std::uint8_t(cecCode)); };
+        struct Jump {
+            const char* what;
+            std::function<void(int)> press;
+            int forward, backward;
+        };
+        for (const Jump& j : { Jump { "arrows", typed, vk::Right, vk::Left },
+                               Jump { "fast-forward and rewind", fromTheTv, kCecFastForward, kCecRewind } }) {
+            SCOPED_TRACE(j.what);
+            const double before = gomx.Position();
+            j.press(j.forward);
+            EXPECT_TRUE(WaitFor([&] { return gomx.Position() > before + 8; }, 3000)) << gomx.Position();
+            const double after = gomx.Position();
+            j.press(j.backward);
+            EXPECT_TRUE(WaitFor([&] { return gomx.Position() < after - 8; }, 3000)) << gomx.Position();
+        }
 
         // Stop keeps the window; Space then plays again.
         window_->PressKey(vk::MediaStop);

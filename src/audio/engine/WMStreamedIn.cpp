@@ -35,7 +35,7 @@ void TWMStreamedIn::OpenNetworkReader()
     if (opened != 0)
         throw EAuException("Result " + std::to_string(opened));
     net.WaitOpened();
-    if (net.Status() == ffmpeg::WmNetReader::kOpened) {
+    if (net.Status() == ffmpeg::WmNetReader::kOpened && !net.Abandon.Cancelled()) {
         if (net.AudioFound) {
             const int started = net.Start();
             if (started != 0)
@@ -53,7 +53,10 @@ void TWMStreamedIn::OpenFile()
         return;
     if (FFileName.isEmpty())
         throw EAuException("File name or URL is not assigned");
+    if (Abandon.Cancelled())
+        throw EAuException("Connection given up");
     Net = std::make_unique<ffmpeg::WmNetReader>();
+    Net->Abandon = Abandon;
     try {
         if (!ProxyHost.isEmpty())
             Net->SetProxy(ProxyProtocol, ProxyHost, ProxyPort);

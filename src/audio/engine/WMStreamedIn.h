@@ -2,6 +2,7 @@
 #include "audio/engine/AuTaggedFileIn.h"
 #include "audio/engine/Component.h"
 #include "audio/engine/ffmpeg/WmNetReader.h"
+#include "base/CancelToken.h"
 
 #include <QString>
 
@@ -50,6 +51,9 @@ public:
     bool EnableTCP = false;
     bool EnableUDP = false;
     std::uint32_t MaxWaitMilliseconds = 10000;
+    // Raised from any thread, it ends the connection OpenFile (or Valid) is
+    // making within moments, as a failure; set a fresh one per connection.
+    base::CancelToken Abandon;
     QString ProxyProtocol = "http";
     QString ProxyHost;
     std::uint32_t ProxyPort = 0;

@@ -1,4 +1,6 @@
 #pragma once
+#include "base/CancelToken.h"
+
 #include <QString>
 
 namespace audio {
@@ -13,7 +15,8 @@ namespace audio::radio {
 // playlist included, takes at most the input's MaxWaitMilliseconds; any
 // failure (refused address, no answer, no audio, an error) is false.
 // Blocks; it makes no use of the calling thread's event loop, so it may run
-// on a thread of its own while the screen keeps painting.
-bool TuneStreamInput(TWMStreamedIn& input, const QString& channelUrl);
+// on a thread of its own while the screen keeps painting. Raising giveUp from
+// another thread ends the connection within moments, as a failure.
+bool TuneStreamInput(TWMStreamedIn& input, const QString& channelUrl, const base::CancelToken& giveUp = {});
 
 } // namespace audio::radio

@@ -10,6 +10,7 @@ extern "C" {
 
 #include <QMap>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -31,6 +32,9 @@ std::int64_t NowNs()
 // Decoded audio the queue may hold beyond the buffering time before the
 // reader stops reading: a finite stream is not pulled into memory whole.
 constexpr double kQueueSeconds = 10.0;
+
+// How often a wait for the connection looks whether it was given up.
+constexpr std::chrono::milliseconds kAbandonLook(20);
 
 // Timed waits run on the system clock, which maps to pthread_cond_timedwait
 // (ThreadSanitizer follows that call, not the steady-clock one); the
@@ -73,6 +77,7 @@ struct WmNetReader::Session {
     QString StreamTitle;
 
     std::atomic<bool> Abort {false};
+    base::CancelToken Abandon;
     std::atomic<std::int64_t> DeadlineNs {LLONG_MAX};
     std::atomic<std::int64_t> LastActivityNs {0};
     std::atomic<std::uint32_t> MaxWaitMs {10000};
@@ -93,7 +98,7 @@ namespace {
 int Interrupt(void* opaque)
 {
     auto* s = static_cast<WmNetReader::Session*>(opaque);
-    return s->Abort.load() || NowNs() > s->DeadlineNs.load();
+    return s->Abort.load() || s->Abandon.Cancelled() || NowNs() > s->DeadlineNs.load();
 }
 
 void CopyMetadata(const AVDictionary* dict, QMap<QByteArray, QString>& into)
@@ -163,7 +168,7 @@ FormatContextPtr Connect(WmNetReader::Session& s, const QStringList& urls, const
             if (fflib::avformat_find_stream_info(c, nullptr) >= 0)
                 return ctx;
         }
-        if (s.Abort)
+        if (s.Abort || s.Abandon.Cancelled())
             break;
     }
     return {};
@@ -337,6 +342,7 @@ int WmNetReader::Open(const QString& url)
         return AVERROR_PROTOCOL_NOT_FOUND;
     session_ = std::make_shared<Session>();
     session_->MaxWaitMs = MaxWait.load();
+    session_->Abandon = Abandon;
     session_->BufferingSeconds = BufferingTime / 1e7;
     std::thread(ReadStream, session_, urls, proxy_).detach();
     return 0;
@@ -348,8 +354,16 @@ void WmNetReader::WaitOpened()
         return;
     Session& s = *session_;
     std::unique_lock lock(s.Lock);
-    WaitFor(s.Changed, lock, std::chrono::milliseconds(MaxWait.load()), [&s] { return s.Status != 0; });
-    if (s.Status != kOpened)
+    // The reader thread notices a give-up at its next network wait; a name
+    // lookup it sits in does not, so this wait looks at it too.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(MaxWait.load());
+    while (s.Status == 0 && !s.Abandon.Cancelled()) {
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero())
+            break;
+        WaitFor(s.Changed, lock, std::min<std::chrono::nanoseconds>(left, kAbandonLook), [&s] { return s.Status != 0; });
+    }
+    if (s.Status != kOpened || s.Abandon.Cancelled())
         return;
     AudioFound = s.AudioFound;
     OutputNumber = s.OutputNumber;

@@ -1,4 +1,6 @@
 #pragma once
+#include "base/CancelToken.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +71,9 @@ public:
     float Rate = 1.0f;
     bool UseTCP = false, UseHTTP = false, UseUDP = false;
     std::atomic<bool> Closed {false};
+    // Set before Open. Raised from any thread, it ends the connection that
+    // is being opened (and WaitOpened with it) at once, instead of MaxWait.
+    base::CancelToken Abandon;
     std::atomic<bool> PausedMark {false};
     int OutputNumber = -1;
     bool AudioFound = false;
