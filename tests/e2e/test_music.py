@@ -58,10 +58,11 @@ class MusicTest(SofaTest):
             with self.subTest(key=key):
                 self.press(key)
                 self.wait_status("Paused")
-                self.wait_main_in_front()
+                # The state's overlay holds the keys while it shows.
+                self.display.wait_gone("재생 상태")
                 self.press(key)
                 self.wait_status("Playing")
-                self.wait_main_in_front()
+                self.display.wait_gone("재생 상태")
 
     def test_volume_overlay(self):
         # Closed by the key, before the overlay would have hidden itself.

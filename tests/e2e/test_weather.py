@@ -45,7 +45,8 @@ class WeatherTest(SofaTest):
         for path in ("/news", "/adline/adline.txt"):
             services.wait_request(path, 10, f"{path} asked although the weather failed")
         self.assert_stays_in_front(3)
-        self.assertEqual(len(services.requested("/v1/search")), 1, "the weather asked once per opening")
+        for path in ("/news", "/adline/adline.txt"):
+            self.assertEqual(len(services.requested(path)), 1, f"{path} asked once per opening")
         self.display.grab().save_png(f"{self.area_folder}/weather_failed.png")
         self.press("Escape")
         self.program.wait_idle(LEAVE_WITHIN)

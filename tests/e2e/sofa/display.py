@@ -91,6 +91,14 @@ class Display:
             raise NotYet(title)
         return wait_until(probe, timeout, what or f"a window titled {expected!r} in front")
 
+    def shows(self, title_start):
+        """Whether a window whose title starts so is on the screen (in front
+        or not: an overlay may show without taking the keys)."""
+        return self.xdotool("search", "--onlyvisible", "--name", "^" + title_start).returncode == 0
+
+    def wait_gone(self, title_start, timeout=5, what=None):
+        wait_until(lambda: not self.shows(title_start), timeout, what or f"{title_start!r} gone from the screen")
+
     def grab(self):
         with open(os.path.join(self.fbdir, "Xvfb_screen0"), "rb") as f:
             return Picture.from_xwd(f.read())
