@@ -19,13 +19,11 @@ class SofaTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.build = os.environ["KIVORA_E2E_BUILD"]
+        # The area's folder holds this run's pictures and evidence only:
+        # what an earlier run left would mislead.
         cls.area_folder = os.path.join(cls.build, "e2e", cls.__module__)
-        os.makedirs(cls.area_folder, exist_ok=True)
-        # What an earlier run left (its evidence, or its folders when it was
-        # killed) would only mislead.
-        for entry in os.listdir(cls.area_folder):
-            if entry == "failed" or entry.startswith("run."):
-                shutil.rmtree(os.path.join(cls.area_folder, entry), ignore_errors=True)
+        shutil.rmtree(cls.area_folder, ignore_errors=True)
+        os.makedirs(cls.area_folder)
         cls.library = library.ensure(os.path.join(cls.build, "e2e", "library"))
         cls.work = tempfile.mkdtemp(prefix="run.", dir=cls.area_folder)
         cls.display = Display(cls.work)

@@ -26,7 +26,9 @@ def enter_namespace():
     if os.environ.get(MARK) == "1":
         _prepare()
         return
-    if os.geteuid() != 0 or not shutil.which("unshare") or not shutil.which("ip"):
+    allowed = (os.geteuid() == 0 and shutil.which("unshare") and shutil.which("ip")
+               and processes.run(["unshare", "--net", "--mount", "true"]).returncode == 0)
+    if not allowed:
         print("end-to-end suite: needs root, unshare and ip to give the program a network "
               "of its own; skipped", flush=True)
         sys.exit(SKIP)
