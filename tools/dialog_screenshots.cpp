@@ -1,6 +1,8 @@
 // Renders every touch dialog over the idle main screen of a 1920 x 1080
 // monitor with the default settings, composited as a screen shows it (the
-// dialog's window alpha blended over the main screen), into PNG files.
+// dialog's window alpha blended over the main screen), into PNG files;
+// among them a notice as the program shows one, with the reason of a real
+// failed request (to a port nobody listens on) under it.
 //
 //   dialog_screenshots [OUTPUT_FOLDER]     (default: ./screenshots)
 #include "dialogs/touch_FolderFiles.h"
@@ -11,6 +13,8 @@
 #include "dialogs/touch_TwoOptions.h"
 #include "dialogs/touch_Volume.h"
 #include "dialogs/RepeatModeState.h"
+#include "dialogs/TouchNotice.h"
+#include "net/HttpClient.h"
 #include "platform/Monitors.h"
 #include "platform/VirtualKeys.h"
 #include "settings/Settings.h"
@@ -22,8 +26,10 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 #include <functional>
@@ -39,6 +45,7 @@ struct Shot {
     std::function<void()> fill;
     int captureAtMs;
     int closeKey; // 0: the dialog closes by itself
+    std::function<void()> show = {}; // how the program shows it; ShowModal() when empty
 };
 
 int failures = 0;
@@ -64,7 +71,10 @@ void Take(QWidget& mainScreen, const Shot& shot, const QString& folder)
         if (shot.closeKey)
             shot.dialog->PressKey(shot.closeKey);
     });
-    shot.dialog->ShowModal();
+    if (shot.show)
+        shot.show();
+    else
+        shot.dialog->ShowModal();
 }
 
 } // namespace
@@ -111,6 +121,17 @@ int main(int argc, char** argv)
 
     const TMonitor& m = MonitorFor(Settings.StartScreen);
     const bool transparent = IsOn(Settings.Transparency);
+
+    // A request that fails as one without a network does: nothing answers.
+    QString refused;
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        refused = QStringLiteral("http://127.0.0.1:%1/v1/search").arg(closed.serverPort());
+    }
+    net::HttpClient client;
+    const net::HttpResponse failed = client.Get(refused);
+    frmTouchMsg = &touchMsg;
 
     const Shot shots[] = {
         { "option_menu.png", &multiOptions,
@@ -173,6 +194,12 @@ int main(int argc, char** argv)
               TouchMsg.MonitorHeight = m.Height;
           },
           200, vk::Escape },
+        { "notice_network_error.png", &touchMsg, [] {}, 200, vk::Escape,
+          [&] {
+              dialogs::ShowTouchNotice(&mainScreen, QString::fromUtf8("날씨 정보를 가져오지 못했습니다"),
+                                       net::FailureText(failed.Failure, failed.Status) + QLatin1Char('\r')
+                                           + QUrl(refused).host());
+          } },
         { "volume.png", &touchVolume,
           [&] {
               TouchVolume = {};

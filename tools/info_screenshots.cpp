@@ -1,7 +1,8 @@
 // Renders the weather-and-news screen on a 1920 x 1080 monitor, filled from
 // a small HTTP server in this process that answers as Open-Meteo's
 // geocoding and forecast, the news feed and the ad line do, over the idle
-// main screen; and
+// main screen; the same screen when the weather service cannot be reached;
+// and
 // the fifteen weather pictures side by side with their condition texts.
 //
 //   info_screenshots [OUTPUT_FOLDER]     (default: ./screenshots)
@@ -13,7 +14,6 @@
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
 #include "toolkit/Colors.h"
-#include "toolkit/ErrorNotice.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/ImageBox.h"
 #include "ScreenshotSupport.h"
@@ -81,39 +81,59 @@ int main(int argc, char** argv)
     hosts.WeatherService = feeds::TWeatherService::OpenMeteo;
     hosts.Geocoding = hosts.Forecast = hosts.MakerSite = services.Url();
 
-    // A notice would wait for a click; say it here instead.
-    toolkit::SetErrorNoticeHandler([](QWidget*, const QString& text) {
-        std::fprintf(stderr, "info_screenshots: the screen reported: %s\n", qPrintable(text));
-    });
-
     TfrmInformation screen;
     frmInformation = &screen;
     Settings.NewsUrl.Set(services.Url() + QStringLiteral("/news"));
     int failures = 0;
-    // The activation loads inside ShowModal; the picture is taken once the
-    // last of its answers, the ad line, has arrived.
-    QTimer poll;
-    int waitedMs = 0;
-    QObject::connect(&poll, &QTimer::timeout, &screen, [&] {
-        waitedMs += 50;
-        if (screen.AdLineTarget().isEmpty() && waitedMs < 10000)
-            return;
-        poll.stop();
-        const QString path = folder + QStringLiteral("/info_screen.png");
-        const QImage shot = Composite(mainScreen, screen);
-        // Beside the whole screen, the panel at full size.
-        const QRect panel = screen.pnWeather->geometry().translated(screen.geometry().topLeft()).adjusted(-20, -20, 20, 20);
-        if (screen.AdLineTarget().isEmpty() || !shot.save(path, "PNG")
-            || !shot.copy(panel).save(folder + QStringLiteral("/info_screen-detail.png"), "PNG")) {
-            std::fprintf(stderr, "info_screenshots: the screen did not fill\n");
-            ++failures;
-        } else {
-            std::printf("%s\n", qPrintable(path));
-        }
-        screen.Close();
-    });
-    poll.start(50);
-    ShowInformationScreen();
+    // Opens the screen as the main menu does and saves it, with the panel at
+    // full size beside it, once the last of its answers, the ad line with
+    // this link, has arrived.
+    const auto shoot = [&](const QString& name, const QString& adLink) {
+        services.answers["/adline/adline.txt"] = { "text/plain; charset=utf-8",
+                                                   QString::fromUtf8("<ad>나리온 새 버전 소식은 만든이의 웹 사이트에서</ad><link>%1</link>")
+                                                       .arg(adLink)
+                                                       .toUtf8() };
+        QTimer poll;
+        int waitedMs = 0;
+        QObject::connect(&poll, &QTimer::timeout, &screen, [&] {
+            waitedMs += 50;
+            if (screen.AdLineTarget() != adLink && waitedMs < 10000)
+                return;
+            poll.stop();
+            const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+            const QImage shot = Composite(mainScreen, screen);
+            const QRect panel =
+                screen.pnWeather->geometry().translated(screen.geometry().topLeft()).adjusted(-20, -20, 20, 20);
+            if (screen.AdLineTarget() != adLink || !shot.save(path, "PNG")
+                || !shot.copy(panel).save(folder + QLatin1Char('/') + name + QStringLiteral("-detail.png"), "PNG")) {
+                std::fprintf(stderr, "info_screenshots: the screen did not fill\n");
+                ++failures;
+            } else {
+                std::printf("%s\n", qPrintable(path));
+            }
+            screen.Close();
+        });
+        poll.start(50);
+        ShowInformationScreen();
+    };
+    shoot(QStringLiteral("info_screen"), QStringLiteral("http://maker.example/"));
+
+    // Another city, while the weather service cannot be reached: the screen
+    // says so where the weather would be, and the news comes all the same.
+    QString refused;
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        refused = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    }
+    hosts.Geocoding = hosts.Forecast = refused;
+    Settings.CityLabel.Set(QString::fromUtf8("부산"));
+    Settings.CityName.Set(QStringLiteral("busan"));
+    shoot(QStringLiteral("info_screen_weather_failed"), QStringLiteral("http://maker.example/news"));
+    if (screen.lbWeatherFailure->isHidden()) {
+        std::fprintf(stderr, "info_screenshots: the weather did not fail\n");
+        ++failures;
+    }
 
     const QString sheetPath = folder + QStringLiteral("/weather_pictures.png");
     if (!PictureSheet(Settings.FontName.Get()).save(sheetPath, "PNG"))

@@ -1,11 +1,13 @@
 // Runs the real photo viewer on a 1920 x 1080 monitor over a folder of
 // 6000 x 4000 JPEGs and saves three frames of one transition (progress 24,
 // 48 and 72) and the photo after it as PNG files; then a smaller photo at
-// its own size, and a folder without pictures.
+// its own size, a folder without pictures, and the notice over the next
+// photo when one on the way cannot be shown.
 //
 //   photo_screenshots [OUTPUT_FOLDER [STYLE]]   (default: ./screenshots, style 84)
 #include "../tools/synthetic_photo.h"
 #include "base/Random.h"
+#include "photos/SkipNotice.h"
 #include "photos/touch_ImageView.h"
 #include "photos/transitions/TransitionView.h"
 #include "platform/VirtualKeys.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -126,6 +129,36 @@ int main(int argc, char** argv)
 
     QDir().mkpath(photos.path() + QStringLiteral("/empty"));
     session(photos.path() + QStringLiteral("/empty"), 2, false, [&] { save(QStringLiteral("photo_none.png")); });
+
+    // A damaged photo between two good ones, in this order.
+    const QString damaged = photos.path() + QStringLiteral("/damaged/IMG_0412.jpg");
+    QDir().mkpath(photos.path() + QStringLiteral("/damaged"));
+    QFile bad(damaged);
+    if (!bad.open(QIODevice::WriteOnly) || bad.write(QByteArray("\xFF\xD8\xFF\xE0 cut short", 14)) != 14) {
+        std::fprintf(stderr, "photo_screenshots: cannot write %s\n", qPrintable(damaged));
+        return 1;
+    }
+    bad.close();
+    PhotoList = { photos::SinglePhoto(photos.path() + QStringLiteral("/photo1.jpg")), photos::SinglePhoto(damaged),
+                  photos::SinglePhoto(photos.path() + QStringLiteral("/photo2.jpg")) };
+    PhotoIndex = 0;
+    PhotoLast = 2;
+    bool skipped = false;
+    session(QString(), 0, false, [&] {
+        base::SetRandSeed(SeedForStyle(style));
+        viewer.PressKey(vk::Right);
+        // A moment into the notice, as a viewer on the sofa sees it.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 500)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        skipped = viewer.lbSkipped->isVisible() && PhotoIndex == 2;
+        save(QStringLiteral("photo_skipped.png"));
+    });
+    if (!skipped) {
+        std::fprintf(stderr, "photo_screenshots: the damaged photo was not skipped with its notice\n");
+        ++failures;
+    }
 
     return failures == 0 && shot == 3 ? 0 : 1;
 }

@@ -4,12 +4,12 @@
 #include "config/MakerLinks.h"
 #include "config/SelectFont.h"
 #include "config/WindowPlacement.h"
+#include "dialogs/TouchNotice.h"
 #include "platform/Shell.h"
 #include "platform/VirtualKeys.h"
 #include "settings/AppPaths.h"
 #include "settings/Settings.h"
 #include "toolkit/Colors.h"
-#include "toolkit/ErrorNotice.h"
 #include "toolkit/ImageBox.h"
 #include "toolkit/Shape.h"
 
@@ -154,10 +154,10 @@ bool TfrmConfig::StoreScreenToSettings()
         PageControl1->setCurrentIndex(0);
         edFontSize->setFocus();
         edFontSize->selectAll();
-        toolkit::ShowErrorNotice(this, QString::fromUtf8("글꼴 크기 '%1'은(는) 쓸 수 없습니다.\r%2에서 %3 사이의 숫자를 쓰세요.")
-                                           .arg(edFontSize->text())
-                                           .arg(config::MinFontSize)
-                                           .arg(config::MaxFontSize));
+        dialogs::ShowTouchNotice(this, QString::fromUtf8("글꼴 크기 '%1'은(는) 쓸 수 없습니다.").arg(edFontSize->text()),
+                                 QString::fromUtf8("%1에서 %2 사이의 숫자를 쓰세요.")
+                                     .arg(config::MinFontSize)
+                                     .arg(config::MaxFontSize));
         return false;
     }
     edNumSecond->interpretText();
@@ -213,7 +213,7 @@ void TfrmConfig::sbtnSaveClick()
             // the program goes on with the settings it had, so that a cancel
             // now changes nothing.
             Settings = before;
-            toolkit::ShowErrorNotice(this, QString::fromUtf8("설정을 저장할 수 없습니다!") + QChar(13) + error);
+            dialogs::ShowTouchNotice(this, QString::fromUtf8("설정을 저장할 수 없습니다!"), error);
             return;
         }
     }

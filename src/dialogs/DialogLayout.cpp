@@ -101,9 +101,39 @@ TouchMsgGeometry LayoutTouchMsg(QSize message, QSize buttonText, int monitorLeft
     g.form = QSize(message.width() + 2 * m, message.height() + MessageButtonSize.height() + 3 * m);
     g.formPos = CenterOnMonitor(g.form, monitorLeft, monitorWidth, monitorHeight);
     g.message = QPoint((g.form.width() - message.width()) / 2, m);
+    g.reason = QPoint(g.message.x(), m + message.height());
     g.button = QPoint((g.form.width() - MessageButtonSize.width()) / 2, message.height() + 2 * m);
     g.buttonText = QPoint((g.form.width() - buttonText.width()) / 2, g.button.y() + buttonText.height() / 2);
     return g;
+}
+
+TouchMsgGeometry LayoutTouchMsg(QSize message, QSize reason, QSize buttonText, int monitorLeft, int monitorWidth,
+                                int monitorHeight)
+{
+    if (reason.isEmpty())
+        return LayoutTouchMsg(message, buttonText, monitorLeft, monitorWidth, monitorHeight);
+    const int m = MessageMargin;
+    const int text = message.height() + ReasonGap + reason.height();
+    TouchMsgGeometry g;
+    g.form = QSize(std::max(message.width(), reason.width()) + 2 * m, text + MessageButtonSize.height() + 3 * m);
+    g.formPos = CenterOnMonitor(g.form, monitorLeft, monitorWidth, monitorHeight);
+    g.message = QPoint((g.form.width() - message.width()) / 2, m);
+    g.reason = QPoint((g.form.width() - reason.width()) / 2, m + message.height() + ReasonGap);
+    g.button = QPoint((g.form.width() - MessageButtonSize.width()) / 2, text + 2 * m);
+    g.buttonText = QPoint((g.form.width() - buttonText.width()) / 2, g.button.y() + buttonText.height() / 2);
+    return g;
+}
+
+int ReasonPointSize(int messagePoints)
+{
+    constexpr int Smallest = 21;
+    return std::min(messagePoints, std::max(Smallest, messagePoints * 3 / 4));
+}
+
+int ReasonMaxWidth(int monitorWidth)
+{
+    // Unknown monitors get the width of a small one.
+    return (monitorWidth > 0 ? monitorWidth : 1024) * 3 / 4;
 }
 
 bool MessageTextIsBlack(std::uint32_t menuColor) { return (menuColor & 0xFFFFFF) == 0xFFFFFF; }

@@ -87,12 +87,25 @@ struct TouchMsgGeometry {
     QSize form;
     QPoint formPos;
     QPoint message;
+    QPoint reason;
     QPoint button;
     QPoint buttonText;
 };
 
 TouchMsgGeometry LayoutTouchMsg(QSize message, QSize buttonText, int monitorLeft, int monitorWidth,
                                 int monitorHeight);
+// With a reason line under the message: the widest of the two sets the
+// width, the reason sits ReasonGap below the message, centred, and the
+// button moves down by it. An empty reason gives the layout without one.
+TouchMsgGeometry LayoutTouchMsg(QSize message, QSize reason, QSize buttonText, int monitorLeft, int monitorWidth,
+                                int monitorHeight);
+constexpr int ReasonGap = 16;
+// The reason's size: three quarters of the message's, yet no smaller than
+// 21 points (28 pixels, what a viewer on the sofa still reads) unless the
+// message itself is smaller.
+int ReasonPointSize(int messagePoints);
+// The widest a reason line may be on a monitor that wide.
+int ReasonMaxWidth(int monitorWidth);
 
 // The message is written black only on a background of exactly pure white.
 bool MessageTextIsBlack(std::uint32_t menuColor);

@@ -5,6 +5,9 @@
 #include "platform/VirtualKeys.h"
 #include "toolkit/Colors.h"
 
+#include <QFontMetrics>
+#include <QStringList>
+
 TTouchMSG TouchMsg;
 TfrmTouchMsg* frmTouchMsg = nullptr;
 
@@ -20,6 +23,11 @@ TfrmTouchMsg::TfrmTouchMsg(QWidget* parent) : Form(parent)
     setWindowTitle(QString::fromUtf8("나리온"));
     shpBack = new toolkit::TShape(toolkit::TShape::Kind::Rectangle, this);
     sLabelFXMsg = dialogs::MakeMessageLabel(this);
+    sLabelFXReason = dialogs::MakeMessageLabel(this);
+    sLabelFXReason->SetBold(false);
+    // Each of its lines centred under the message.
+    sLabelFXReason->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    sLabelFXReason->hide();
     shp = new toolkit::TShape(toolkit::TShape::Kind::RoundRect, this);
     shp->resize(dialogs::MessageButtonSize);
     shp->SetBrushColor(Qt::white);
@@ -44,12 +52,31 @@ void TfrmTouchMsg::FormActivate()
     sLabelFXOK->SetCaption(TouchMsg.OKText);
     sLabelFXOK->SetFontFace(TouchMsg.FontName);
 
-    const auto g = dialogs::LayoutTouchMsg(sLabelFXMsg->size(), sLabelFXOK->size(), TouchMsg.MonitorLeft,
+    QSize reason;
+    if (TouchMsg.Reason.isEmpty()) {
+        sLabelFXReason->SetCaption(QString());
+        sLabelFXReason->hide();
+    } else {
+        dialogs::SetMessageColors(*sLabelFXReason, dialogs::MessageTextIsBlack(TouchMsg.MenuColor));
+        dialogs::SetDialogFont(*sLabelFXReason, TouchMsg.FontName, dialogs::ReasonPointSize(TouchMsg.FontSize));
+        sLabelFXReason->SetBold(false);
+        // A long technical text must not push the dialog off the monitor.
+        const QFontMetrics metrics(sLabelFXReason->font());
+        QStringList lines = TouchMsg.Reason.split(QLatin1Char('\r'));
+        for (QString& line : lines)
+            line = metrics.elidedText(line, Qt::ElideMiddle, dialogs::ReasonMaxWidth(TouchMsg.MonitorWidth));
+        sLabelFXReason->SetCaption(lines.join(QLatin1Char('\r')));
+        sLabelFXReason->show();
+        reason = sLabelFXReason->size();
+    }
+
+    const auto g = dialogs::LayoutTouchMsg(sLabelFXMsg->size(), reason, sLabelFXOK->size(), TouchMsg.MonitorLeft,
                                            TouchMsg.MonitorWidth, TouchMsg.MonitorHeight);
     resize(g.form);
     move(g.formPos);
     shpBack->setGeometry(rect());
     sLabelFXMsg->move(g.message);
+    sLabelFXReason->move(g.reason);
     shp->move(g.button);
     sLabelFXOK->move(g.buttonText);
 

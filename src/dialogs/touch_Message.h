@@ -9,6 +9,8 @@
 
 // A notice with one acknowledgement button. The caller fills TouchMsg, hides
 // the form and shows it modally; Enter, Escape or the button close it.
+// Notices of the program go through dialogs::ShowTouchNotice, which fills
+// the record from the settings.
 struct TTouchMSG {
     std::int32_t Margin = 40; // set to 40 by the dialog on every showing
     QString Message;
@@ -20,6 +22,9 @@ struct TTouchMSG {
     std::int32_t MonitorLeft = 0;
     std::int32_t MonitorWidth = 0;
     std::int32_t MonitorHeight = 0;
+    // Why, on a smaller line under the message (an error's cause); none
+    // when empty, and the dialog is laid out as one without it.
+    QString Reason;
 };
 
 extern TTouchMSG TouchMsg;
@@ -35,6 +40,7 @@ public:
 
     toolkit::TShape* shpBack;
     toolkit::TsLabelFX* sLabelFXMsg;
+    toolkit::TsLabelFX* sLabelFXReason;
     toolkit::TShape* shp;
     toolkit::TsLabelFX* sLabelFXOK;
 };

@@ -2,12 +2,11 @@
 
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogStyle.h"
+#include "dialogs/TouchNotice.h"
 #include "platform/VirtualKeys.h"
 #include "toolkit/Colors.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QMessageBox>
 
 T2Ops TwoOps;
 std::int32_t TwoOpsCurrent = 2;
@@ -15,7 +14,7 @@ Tfrm2Options* frm2Options = nullptr;
 
 void Tfrm2Options::StandardMissingPicture(QWidget* parent, const QString& text)
 {
-    QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(), text);
+    dialogs::ShowTouchNotice(parent, text);
 }
 
 void (*Tfrm2Options::ShowMissingPicture)(QWidget*, const QString&) = StandardMissingPicture;

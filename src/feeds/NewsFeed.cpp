@@ -73,10 +73,16 @@ bool ReadNewsFeed(const QString& url, QStringList& list)
 
 bool ReadNewsFeed(net::HttpClient& client, const QString& url, QStringList& list)
 {
-    const net::HttpResponse response = client.Get(url);
-    if (!response.Ok)
+    net::HttpResponse download;
+    return ReadNewsFeed(client, url, list, download);
+}
+
+bool ReadNewsFeed(net::HttpClient& client, const QString& url, QStringList& list, net::HttpResponse& download)
+{
+    download = client.Get(url);
+    if (!download.Ok)
         return false;
-    return ParseNewsFeed(net::ResponseText(response), url, list);
+    return ParseNewsFeed(net::ResponseText(download), url, list);
 }
 
 } // namespace feeds

@@ -6,6 +6,7 @@
 // cut out with first-occurrence substring searches and no XML parser.
 namespace net {
 class HttpClient;
+struct HttpResponse;
 }
 
 namespace feeds {
@@ -32,5 +33,8 @@ bool ParseNewsFeed(const QString& text, const QString& url, QStringList& list);
 bool ReadNewsFeed(const QString& url, QStringList& list);
 // The same with a client of the caller's, which must follow redirects.
 bool ReadNewsFeed(net::HttpClient& client, const QString& url, QStringList& list);
+// The same, handing back the download's answer, which tells a failed
+// download (Ok false) from a document without news.
+bool ReadNewsFeed(net::HttpClient& client, const QString& url, QStringList& list, net::HttpResponse& download);
 
 } // namespace feeds

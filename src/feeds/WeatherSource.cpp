@@ -6,15 +6,21 @@
 #include "net/FetchUrlText.h"
 #include "net/HttpClient.h"
 
+#include <QUrl>
+
 namespace feeds {
 
 namespace {
 
-TSourceAnswer Failed(const net::HttpResponse& response)
+QString HostOf(const QString& url) { return QUrl(url).host(); }
+
+TSourceAnswer Failed(const net::HttpResponse& response, const QString& url)
 {
     TSourceAnswer answer;
     answer.Aborted = response.Aborted;
     answer.Error = response.Error;
+    answer.Reason = net::FailureText(response.Failure, response.Status);
+    answer.Server = HostOf(url);
     return answer;
 }
 
@@ -26,10 +32,12 @@ TSourceAnswer Success(const QString& text)
     return answer;
 }
 
-TSourceAnswer Unreadable(const QString& why)
+TSourceAnswer Unreadable(const QString& why, const QString& url)
 {
     TSourceAnswer answer;
     answer.Error = why;
+    answer.Reason = QString::fromUtf8("응답을 읽을 수 없습니다");
+    answer.Server = HostOf(url);
     return answer;
 }
 
@@ -38,6 +46,12 @@ TSourceAnswer Unreadable(const QString& why)
 bool WeatherSource::NeedsCredit()
 {
     return FeedHosts().WeatherService == TWeatherService::OpenMeteo;
+}
+
+bool WeatherSource::LocalTimeNeedsLookup(const QString& city) const
+{
+    return FeedHosts().WeatherService == TWeatherService::OpenMeteo && !city.trimmed().isEmpty()
+        && places_.find(city) == places_.end();
 }
 
 TSourceAnswer WeatherSource::Weather(const QString& city)
@@ -56,9 +70,10 @@ TSourceAnswer WeatherSource::Weather(const QString& city)
 
 TSourceAnswer WeatherSource::XmlWeather(const QString& city)
 {
-    const net::HttpResponse response = client_.Get(FeedHosts().Weather + WeatherRequestPath(city));
+    const QString url = FeedHosts().Weather + WeatherRequestPath(city);
+    const net::HttpResponse response = client_.Get(url);
     if (!response.Ok)
-        return Failed(response);
+        return Failed(response, url);
     return Success(net::ResponseText(response));
 }
 
@@ -75,12 +90,13 @@ TSourceAnswer WeatherSource::Locate(const QString& city, TPlace& place, bool& fo
             place = *known->second;
         return Success({});
     }
-    const net::HttpResponse response = client_.Get(FeedHosts().Geocoding + GeocodingPath(city));
+    const QString url = FeedHosts().Geocoding + GeocodingPath(city);
+    const net::HttpResponse response = client_.Get(url);
     if (!response.Ok)
-        return Failed(response);
+        return Failed(response, url);
     const TGeocodeResult result = ParseGeocoding(response.Body);
     switch (result.Status) {
-    case GeocodeStatus::Malformed: return Unreadable(result.Error);
+    case GeocodeStatus::Malformed: return Unreadable(result.Error, url);
     case GeocodeStatus::NotFound:
         places_[city] = std::nullopt;
         found = false;
@@ -102,23 +118,29 @@ TSourceAnswer WeatherSource::OpenMeteoWeather(const QString& city)
         return located;
     if (!found)
         return Success(UnknownCityXml());
-    const net::HttpResponse response = client_.Get(FeedHosts().Forecast + ForecastPath(place));
+    const QString url = FeedHosts().Forecast + ForecastPath(place);
+    const net::HttpResponse response = client_.Get(url);
     // The service explains a refusal in JSON with its error status.
     if (!response.Ok && (response.Status < 400 || response.Body.isEmpty()))
-        return Failed(response);
+        return Failed(response, url);
     QString error;
     const std::optional<QString> xml = ForecastToWeatherXml(response.Body, place, &error);
-    if (!xml)
-        return Unreadable(error);
+    if (!xml) {
+        // A refusal that was read is the service's own word on the failure.
+        TSourceAnswer answer = response.Ok ? Unreadable(error, url) : Failed(response, url);
+        answer.Error = error;
+        return answer;
+    }
     return Success(*xml);
 }
 
 TSourceAnswer WeatherSource::LocalTime(const QString& city, const QDateTime& now)
 {
     if (FeedHosts().WeatherService == TWeatherService::XmlService) {
-        const net::HttpResponse response = client_.Get(FeedHosts().TimeZone + TimeZoneRequestPath(city));
+        const QString url = FeedHosts().TimeZone + TimeZoneRequestPath(city);
+        const net::HttpResponse response = client_.Get(url);
         if (!response.Ok)
-            return Failed(response);
+            return Failed(response, url);
         return Success(LocalTimeValue(net::ResponseText(response)));
     }
     TPlace place;

@@ -20,7 +20,9 @@ struct TSourceAnswer {
     bool Ok = false;
     bool Aborted = false; // the client was told to stop; nothing to report
     QString Text;         // the weather XML, or the local time
-    QString Error;        // why not Ok
+    QString Error;        // why not Ok, in English, for the log
+    QString Reason;       // why not Ok, in Korean, for the screen
+    QString Server;       // the host that failed or answered what could not be read
 };
 
 class WeatherSource {
@@ -39,6 +41,9 @@ public:
 
     // Whether what is shown needs the credit line of Open-Meteo.
     static bool NeedsCredit();
+    // Whether LocalTime would have to look the city up first, as a failed
+    // Weather of the same city did (Open-Meteo, a city not located yet).
+    bool LocalTimeNeedsLookup(const QString& city) const;
 
 private:
     TSourceAnswer XmlWeather(const QString& city);

@@ -13,11 +13,14 @@
 #include "settings/Settings.h"
 #include "text/TextHelpers.h"
 #include "toolkit/Colors.h"
-#include "toolkit/ErrorNotice.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHideEvent>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
@@ -59,6 +62,8 @@ QString DayText(const QDate& date)
 } // namespace info
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcInfo, "kivora.info", QtInfoMsg)
 
 constexpr QSize PanelSize(868, 670);
 
@@ -127,10 +132,18 @@ TfrmInformation::TfrmInformation(QWidget* parent) : Form(parent)
     lbWeatherCredit = MakeLabel(pnWeather, 551, 266, 14);
     lbWeatherCredit->AnchorRight(849);
     lbWeatherCredit->hide();
+    // Over the picture and the weather labels, which give way to it; large
+    // enough to read from the sofa.
+    lbWeatherFailure = MakeLabel(pnWeather, 307, 140, 32, true);
+    lbWeatherFailureReason = MakeLabel(pnWeather, 307, 188, 28);
+    lbWeatherFailure->hide();
+    lbWeatherFailureReason->hide();
     lbNewsName = MakeLabel(pnWeather, 21, 290, 37);
     Shape4 = MakeLine(pnWeather, QRect(21, 345, 828, 1));
     lbNews = MakeLabel(pnWeather, 21, 358, 32);
     lbNews->SetHandCursor(true);
+    lbNewsFailureReason = MakeLabel(pnWeather, 21, 406, 28);
+    lbNewsFailureReason->hide();
     Shape5 = MakeLine(pnWeather, QRect(21, 632, 828, 1));
     lbADLine = MakeLabel(pnWeather, 21, 643, 21);
     lbADLine->SetHandCursor(true);
@@ -168,13 +181,14 @@ void TfrmInformation::FormCreate()
 void TfrmInformation::SetFaces(const QString& face)
 {
     for (info::InfoLabel* label : { lbDay, lbCityname, lbWeatherToday, lbTodayTemperature, lbTodayHumidity,
-                                    lbWeatherTomorrow, lbNewsName, lbNews, lbADLine })
+                                    lbWeatherTomorrow, lbWeatherFailure, lbWeatherFailureReason, lbNewsName, lbNews,
+                                    lbNewsFailureReason, lbADLine })
         label->SetFontFace(face);
 }
 
-bool TfrmInformation::StillCurrent(int activation) const
+bool TfrmInformation::StillCurrent(int opening) const
 {
-    return activation == activation_ && isVisible();
+    return opening == opening_ && isVisible();
 }
 
 void TfrmInformation::CancelRequests()
@@ -183,13 +197,44 @@ void TfrmInformation::CancelRequests()
     feedClient_.Abort();
 }
 
+void TfrmInformation::hideEvent(QHideEvent* e)
+{
+    // However the screen goes (a key, the window manager, the remote's Back
+    // handled below it), nothing it asked may keep the program waiting, and
+    // the next showing asks anew.
+    if (!e->spontaneous()) {
+        TimerReload->stop();
+        CancelRequests();
+        loaded_ = false;
+    }
+    Form::hideEvent(e);
+}
+
 void TfrmInformation::FormActivate()
 {
-    // A request of an earlier activation may still be waiting below this
-    // one (the volume overlay opens while it waits); this one replaces it.
-    const int activation = ++activation_;
-    CancelRequests();
+    LayOut();
+    // A modal child that closes (the volume overlay, a notice) activates the
+    // screen again; asking the services again then would repeat a failure
+    // for ever, one notice closing into the next.
+    if (loaded_)
+        return;
+    loaded_ = true;
+    const int opening = ++opening_;
 
+    Timer1->start();
+    TimerReload->stop();
+    TimerReload->setInterval(info::ReloadIntervalMs(InfoParams.InfoReloadMinutes));
+    TimerReload->start();
+
+    lbNewsName->SetCaption(Shown(InfoParams.NewsUrl, MaxNameChars));
+    lbNews->SetCaption(QString::fromUtf8("뉴스를 가져옵니다..."));
+    lbNewsFailureReason->hide();
+    LoadEverything(opening);
+}
+
+void TfrmInformation::LayOut()
+{
+    ++layouts_;
     // The window fills the monitor that holds its left edge.
     const QPoint corner(InfoParams.MonitorLeft + 1, 1);
     QScreen* screen = QGuiApplication::screenAt(corner);
@@ -205,11 +250,6 @@ void TfrmInformation::FormActivate()
     ReadWaveVolume();
     InfoVolume = WaveLevelLeft;
 
-    Timer1->start();
-    TimerReload->stop();
-    TimerReload->setInterval(info::ReloadIntervalMs(InfoParams.InfoReloadMinutes));
-    TimerReload->start();
-
     pnWeather->hide();
     QPalette pal = palette();
     pal.setColor(QPalette::Window, toolkit::FromColorRef(InfoParams.MenuColor));
@@ -220,20 +260,31 @@ void TfrmInformation::FormActivate()
     pnWeather->show();
 
     lbTime->SetCaption(text::ClockText(Now().time()));
-    lbNewsName->SetCaption(Shown(InfoParams.NewsUrl, MaxNameChars));
-    lbNews->SetCaption(QString::fromUtf8("뉴스를 가져옵니다..."));
 
     SetAlphaBlend(InfoParams.Alpha);
     if (!isVisible())
         show();
+}
 
+void TfrmInformation::LoadEverything(int opening)
+{
     ShowDate();
-    if (!ShowWeather(InfoParams.CityName) || !StillCurrent(activation))
+    const QString city = InfoParams.CityName;
+    weatherFailed_ = !ShowWeather(city);
+    if (!StillCurrent(opening))
         return;
-    if (!ShowLocalTime(InfoParams.CityName) || !StillCurrent(activation))
-        return;
+    if (weatherFailed_ && Weather.LocalTimeNeedsLookup(city)) {
+        // The local time would ask the same server the same question; the
+        // weather area has said why it failed.
+        lbLocalDate->SetCaption(QString());
+        lbLocalTime->SetCaption(QString());
+    } else {
+        ShowLocalTime(city);
+        if (!StillCurrent(opening))
+            return;
+    }
     ShowNews(InfoParams.NewsUrl);
-    if (!StillCurrent(activation))
+    if (!StillCurrent(opening))
         return;
     ShowAdLine();
 }
@@ -245,12 +296,50 @@ void TfrmInformation::ShowDate()
     lbDay->SetCaption(info::DayText(today));
 }
 
+namespace {
+
+// Korean reason, then the server on a line of its own.
+QString ReasonLines(const QString& reason, const QString& server)
+{
+    return server.isEmpty() ? reason : reason + QLatin1Char('\r') + Shown(server, MaxNameChars);
+}
+
+// A failure caption cut to the room left of the panel's right edge.
+QString Fitted(const info::InfoLabel& label, const QString& text, int right)
+{
+    return QFontMetrics(label.font()).elidedText(text, Qt::ElideRight, std::max(1, right - label.x()));
+}
+
+} // namespace
+
+void TfrmInformation::ShowWeatherLabels(bool shown)
+{
+    for (QWidget* w : std::initializer_list<QWidget*> { imgWeatherToday, lbWeatherToday, lbTodayTemperature, lbTodayHumidity,
+                                                         Shape1, lbWeatherTomorrow })
+        w->setVisible(shown);
+    lbWeatherFailure->setVisible(!shown);
+    lbWeatherFailureReason->setVisible(!shown);
+    if (!shown)
+        lbWeatherCredit->hide();
+}
+
+void TfrmInformation::ShowWeatherFailure(const QString& reason, const QString& server)
+{
+    // The city asked for, not one an earlier opening showed.
+    lbCityname->SetCaption(InfoParams.CityLabel.isEmpty() ? QString() : InfoParams.CityLabel + QString::fromUtf8(" 날씨"));
+    lbWeatherFailure->SetCaption(QString::fromUtf8("날씨 정보를 가져오지 못했습니다"));
+    lbWeatherFailureReason->SetCaption(ReasonLines(reason, server));
+    ShowWeatherLabels(false);
+}
+
 bool TfrmInformation::ShowWeather(const QString& city)
 {
     const feeds::TSourceAnswer answer = Weather.Weather(city);
     if (!answer.Ok) {
-        if (!answer.Aborted)
-            toolkit::ShowErrorNotice(this, answer.Error);
+        if (!answer.Aborted) {
+            qCWarning(lcInfo) << "weather not had:" << answer.Error;
+            ShowWeatherFailure(answer.Reason, answer.Server);
+        }
         return false;
     }
     const feeds::TWeatherView view =
@@ -264,16 +353,18 @@ bool TfrmInformation::ShowWeather(const QString& city)
     lbTodayHumidity->SetCaption(view.Humidity);
     lbWeatherTomorrow->SetCaption(view.Tomorrow);
     lbWeatherToday->SetCaption(view.Today);
+    ShowWeatherLabels(true);
     lbWeatherCredit->setVisible(feeds::WeatherSource::NeedsCredit());
     return true;
 }
 
-bool TfrmInformation::LocalTimeText(const QString& city, QString& result)
+bool TfrmInformation::LocalTimeText(const QString& city, QString& result, QString& reason)
 {
     const feeds::TSourceAnswer answer = Weather.LocalTime(city, Now());
     if (!answer.Ok) {
         if (!answer.Aborted)
-            toolkit::ShowErrorNotice(this, answer.Error);
+            qCWarning(lcInfo) << "local time not had:" << answer.Error;
+        reason = answer.Aborted ? QString() : answer.Reason;
         return false;
     }
     result = answer.Text;
@@ -283,12 +374,21 @@ bool TfrmInformation::LocalTimeText(const QString& city, QString& result)
 bool TfrmInformation::ShowLocalTime(const QString& city)
 {
     QString t;
-    if (!LocalTimeText(city, t))
+    QString reason;
+    const int right = pnWeather->width() - 19; // the lines' right end
+    if (!LocalTimeText(city, t, reason)) {
+        if (!reason.isEmpty()) {
+            lbLocalDate->SetCaption(Fitted(*lbLocalDate, QString::fromUtf8("시각을 알 수 없습니다"), right));
+            lbLocalTime->SetCaption(Fitted(*lbLocalTime, reason, right));
+        }
         return false;
+    }
     QString error;
     const std::optional<feeds::TLocalTimeLabels> labels = feeds::SplitLocalTime(t, &error);
     if (!labels) {
-        toolkit::ShowErrorNotice(this, error);
+        qCWarning(lcInfo) << "local time not read:" << error;
+        lbLocalDate->SetCaption(Fitted(*lbLocalDate, QString::fromUtf8("시각을 알 수 없습니다"), right));
+        lbLocalTime->SetCaption(Fitted(*lbLocalTime, QString::fromUtf8("응답을 읽을 수 없습니다"), right));
         return false;
     }
     lbLocalDate->SetCaption(Shown(labels->Date, MaxLocalTimeChars));
@@ -296,11 +396,29 @@ bool TfrmInformation::ShowLocalTime(const QString& city)
     return true;
 }
 
+void TfrmInformation::ShowNewsFailure(const QString& reason, const QString& server)
+{
+    lbNews->SetCaption(QString::fromUtf8("뉴스를 가져오지 못했습니다"));
+    lbNewsFailureReason->SetCaption(ReasonLines(reason, server));
+    lbNewsFailureReason->show();
+}
+
 void TfrmInformation::ShowNews(const QString& url)
 {
     QStringList lines;
-    feeds::ReadNewsFeed(feedClient_, url, lines);
+    net::HttpResponse download;
+    // No feed chosen is no news, not a failure.
+    if (!url.trimmed().isEmpty())
+        feeds::ReadNewsFeed(feedClient_, url, lines, download);
+    if (download.Aborted)
+        return;
     lbNews->SetCaption(QString());
+    lbNewsFailureReason->hide();
+    if (!download.Ok && !url.trimmed().isEmpty()) {
+        qCWarning(lcInfo) << "news not had:" << download.Error;
+        ShowNewsFailure(net::FailureText(download.Failure, download.Status), QUrl(url).host());
+        return;
+    }
     if (lines.isEmpty()) {
         lbNews->SetCaption(QString::fromUtf8("내용이 없습니다."));
         return;
@@ -340,18 +458,24 @@ void TfrmInformation::lbADLineClick()
     ShellOpen(adTarget_);
 }
 
+void TfrmInformation::Leave()
+{
+    Timer1->stop();
+    TimerReload->stop();
+    CancelRequests();
+    hide();
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    Close();
+}
+
 void TfrmInformation::FormKeyDown(int& key, Qt::KeyboardModifiers)
 {
     switch (key) {
     case vk::Return:
     case vk::Escape:
+    case vk::BrowserBack:
         key = 0;
-        Timer1->stop();
-        TimerReload->stop();
-        CancelRequests();
-        hide();
-        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-        Close();
+        Leave();
         break;
     case vk::Up:
     case vk::Down:
@@ -368,8 +492,8 @@ void TfrmInformation::ShowVolumeOverlay()
 {
     if (!frmTouchVolume)
         return;
-    // Its closing activates this screen again, which loads everything anew.
-    CancelRequests();
+    // A request that waits goes on under the overlay; its answer is shown
+    // once the overlay has closed.
     TouchVolume.Title = QString::fromUtf8("소리 크기");
     TouchVolume.FontName = InfoParams.FontName;
     TouchVolume.FontSize = InfoParams.FontSize;
@@ -381,13 +505,13 @@ void TfrmInformation::ShowVolumeOverlay()
     TouchVolume.MonitorHeight = InfoParams.MonitorHeight;
     frmTouchVolume->hide();
     frmTouchVolume->SetAlphaBlend(0);
-    const int activationBefore = activation_;
+    const int layoutsBefore = layouts_;
     frmTouchVolume->ShowModal();
     InfoVolume = static_cast<std::uint8_t>(TouchVolume.Volume & 0xFF);
     // Where the platform did not hand the activation back to this screen
     // (it was not the active window when the overlay opened), the screen
-    // activates itself, as it would on a desktop.
-    if (activation_ == activationBefore && isVisible())
+    // lays itself out again, as its activation would.
+    if (layouts_ == layoutsBefore && isVisible())
         FormActivate();
 }
 
@@ -399,12 +523,21 @@ void TfrmInformation::Timer1Timer()
 void TfrmInformation::TimerReloadTimer()
 {
     // One request of the screen at a time: a reload that comes while one
-    // waits (a slow server, or an activation still loading) is skipped.
+    // waits (a slow server, or an opening still loading) is skipped.
     if (IdHTTP1.Waiting() > 0 || feedClient_.Waiting() > 0)
         return;
-    const int activation = activation_;
-    if (!ShowLocalTime(InfoParams.CityName) || !StillCurrent(activation))
-        return;
+    const int opening = opening_;
+    // A weather that failed is asked again, as the network may be back.
+    if (weatherFailed_) {
+        weatherFailed_ = !ShowWeather(InfoParams.CityName);
+        if (!StillCurrent(opening))
+            return;
+    }
+    if (!weatherFailed_ || !Weather.LocalTimeNeedsLookup(InfoParams.CityName)) {
+        ShowLocalTime(InfoParams.CityName);
+        if (!StillCurrent(opening))
+            return;
+    }
     ShowNews(InfoParams.NewsUrl);
 }
 

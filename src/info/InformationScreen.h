@@ -46,8 +46,12 @@ QString DayText(const QDate& date);
 
 // The weather-and-news screen: today's date and a clock, the weather and
 // local time of one city, the headlines of one news feed and the maker's
-// one-line announcement, over the whole info monitor. Enter or Escape
-// closes it; Up, Down and the volume keys open the volume overlay.
+// one-line announcement, over the whole info monitor. Enter, Escape or Back
+// closes it, also while a request waits; Up, Down and the volume keys open
+// the volume overlay. Each opening asks the services once (the reload timer
+// asks again); an activation that follows a modal child's closing only lays
+// the screen out. A service that fails says so inside the screen, where its
+// answer would have been, and the others are asked all the same.
 class TfrmInformation : public toolkit::Form {
     Q_OBJECT
 public:
@@ -63,11 +67,13 @@ public:
     void lbADLineClick();
 
     void ShowDate();
-    // False when the request failed (the user has been told, unless the
-    // screen cancelled it); the activation goes no further then.
+    // False when the request failed: the weather area says so then (unless
+    // the screen cancelled it).
     bool ShowWeather(const QString& city);
-    // The localtime of the time-zone service's answer; false as ShowWeather.
-    bool LocalTimeText(const QString& city, QString& result);
+    // The localtime of the time-zone service's answer; false when the
+    // request failed, and reason says why in Korean (empty when cancelled).
+    bool LocalTimeText(const QString& city, QString& result, QString& reason);
+    // False when the local time could not be had: its labels say so then.
     bool ShowLocalTime(const QString& city);
     void ShowNews(const QString& url);
     void ShowAdLine();
@@ -90,9 +96,15 @@ public:
     info::InfoLabel* lbWeatherTomorrow;
     // The weather service's credit, where its terms ask for one.
     info::InfoLabel* lbWeatherCredit;
+    // In place of the weather when it could not be had: what failed, and
+    // on smaller lines why and which server.
+    info::InfoLabel* lbWeatherFailure;
+    info::InfoLabel* lbWeatherFailureReason;
     info::InfoLabel* lbNewsName;
     toolkit::TShape* Shape4;
     info::InfoLabel* lbNews;
+    // Under lbNews when the feed could not be downloaded: why, and which server.
+    info::InfoLabel* lbNewsFailureReason;
     toolkit::TShape* Shape5;
     info::InfoLabel* lbADLine;
     QTimer* Timer1;
@@ -113,17 +125,31 @@ public:
     // The clock the screen reads; tests put a fixed one in.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
+protected:
+    void hideEvent(QHideEvent* e) override;
+
 private:
-    bool StillCurrent(int activation) const;
+    void LayOut();
+    void LoadEverything(int opening);
+    bool StillCurrent(int opening) const;
     void CancelRequests();
     void SetFaces(const QString& face);
+    void ShowWeatherFailure(const QString& reason, const QString& server);
+    void ShowWeatherLabels(bool shown);
+    void ShowNewsFailure(const QString& reason, const QString& server);
+    void Leave();
 
     // News and the ad line: redirects followed, as any download.
     net::HttpClient feedClient_;
     QString newsTarget_;
     QString adTarget_;
     int weatherRow_ = 0;
-    int activation_ = 0;
+    int layouts_ = 0;
+    // Counts openings: what an earlier one asked and gets back late is not shown.
+    int opening_ = 0;
+    // This showing has asked its services; cleared when the screen hides.
+    bool loaded_ = false;
+    bool weatherFailed_ = false;
 };
 
 extern TfrmInformation* frmInformation;

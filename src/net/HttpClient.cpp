@@ -65,6 +65,7 @@ HttpResponse HttpClient::Get(const QString& url)
     const QUrl target(url);
     if (!target.isValid() || (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https"))) {
         result.Error = QStringLiteral("not an http address: %1").arg(url);
+        result.Failure = HttpFailure::NotHttp;
         return result;
     }
 
@@ -158,18 +159,25 @@ HttpResponse HttpClient::Get(const QString& url)
             && (error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError));
     if (result.Aborted) {
         result.Error = QStringLiteral("cancelled: %1").arg(url);
+        result.Failure = HttpFailure::Aborted;
     } else if (result.TooLarge) {
         result.Error = QStringLiteral("answer larger than %1 bytes: %2").arg(maxBodyBytes_).arg(url);
+        result.Failure = HttpFailure::TooLarge;
         qCWarning(lcNet) << "stopped an answer larger than" << maxBodyBytes_ << "bytes from" << url;
     } else if (result.TimedOut) {
         result.Error = QStringLiteral("timed out: %1").arg(url);
+        result.Failure = HttpFailure::TimedOut;
         qCWarning(lcNet) << "timed out:" << url;
     } else if (error == QNetworkReply::NoError && statusOk) {
         result.Ok = true;
-    } else if (result.Status >= 300 && error == QNetworkReply::NoError) {
-        result.Error = QStringLiteral("HTTP %1").arg(result.Status);
     } else {
-        result.Error = reply->errorString();
+        result.Error = result.Status >= 300 && error == QNetworkReply::NoError
+            ? QStringLiteral("HTTP %1").arg(result.Status)
+            : reply->errorString();
+        result.Failure = ClassifyReply(error, result.Status);
+        // Whatever Qt said, a failure must not read as none.
+        if (result.Failure == HttpFailure::None)
+            result.Failure = HttpFailure::Other;
     }
     reply->deleteLater();
     return result;

@@ -1,4 +1,6 @@
 #pragma once
+#include "net/HttpFailure.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,7 +25,8 @@ struct HttpResponse {
     QString MediaType;    // Content-Type without its parameters, e.g. "text/xml"
     QString Charset;      // the charset parameter of Content-Type, as sent ("" when none)
     QString Location;     // the Location header of a redirect that was not followed
-    QString Error;        // why Ok is false
+    QString Error;        // why Ok is false, in Qt's English
+    HttpFailure Failure = HttpFailure::None; // why Ok is false, by kind
     bool TimedOut = false; // the answer did not arrive in time; never true with Ok
     bool TooLarge = false; // the answer passed the size limit; never true with Ok
     bool Aborted = false;  // Abort() ended it; never true with Ok

@@ -3,10 +3,10 @@
 #include "base/Random.h"
 #include "dialogs/touch_PlayPauseStop.h"
 #include "photos/PhotosLog.h"
+#include "photos/SkipNotice.h"
 #include "photos/transitions/TransitionView.h"
 #include "platform/VirtualKeys.h"
 #include "toolkit/Colors.h"
-#include "toolkit/ErrorNotice.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -42,6 +42,7 @@ TfrmTouchImageViewer::TfrmTouchImageViewer(QWidget* parent) : Form(parent)
     // one second until one sets it.
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TfrmTouchImageViewer::Timer1Timer);
+    lbSkipped = new photos::SkipNotice(this);
     FormCreate();
 }
 
@@ -78,6 +79,7 @@ void TfrmTouchImageViewer::hideEvent(QHideEvent* e)
     // The next showing lays itself out again; a modal child closing over
     // this one (the play/pause symbol) does not.
     laidOut_ = false;
+    lbSkipped->hide();
     Form::hideEvent(e);
 }
 
@@ -138,17 +140,11 @@ void TfrmTouchImageViewer::FormActivate()
         TransitionView1->SetStretch(!own);
         lbEmptyImage->hide();
         TransitionView1->show();
-        const bool shown = ShowPhoto(0);
+        // A first photo that cannot be shown must not leave a black screen.
+        const bool shown = PresentOrSkip(0, +1);
         // Escape during the first transition has closed the viewer already.
-        if (!isVisible())
+        if (!isVisible() || !shown)
             return;
-        if (!shown) {
-            // The timer waits for Space, which must start it, whatever the
-            // previous showing left behind.
-            Timer1->stop();
-            SlideShowRunning = 0;
-            return;
-        }
         if (ImageViewer.PhotoRepeatMode == 1) {
             Timer1->stop();
             SlideShowRunning = 0;
@@ -159,12 +155,22 @@ void TfrmTouchImageViewer::FormActivate()
             SlideShowRunning = -1;
         }
     } else {
-        lbEmptyImage->show();
-        TransitionView1->hide();
-        TransitionView1->Stop();
-        Timer1->stop();
-        SlideShowRunning = 0;
+        ShowNoPictures();
     }
+}
+
+void TfrmTouchImageViewer::ShowNoPictures()
+{
+    lbEmptyImage->show();
+    TransitionView1->hide();
+    TransitionView1->Stop();
+    Timer1->stop();
+    SlideShowRunning = 0;
+}
+
+bool TfrmTouchImageViewer::NothingShowable() const
+{
+    return PhotoList.empty() || unshowable_.size() >= PhotoList.size();
 }
 
 void TfrmTouchImageViewer::BuildList()
@@ -182,6 +188,7 @@ void TfrmTouchImageViewer::BuildList()
         PhotoList = { photos::SinglePhoto(ImageViewer.ViewPath) };
     }
     nextShuffled_.reset();
+    unshowable_.clear();
 }
 
 void TfrmTouchImageViewer::ChooseEffect()
@@ -228,13 +235,18 @@ bool TfrmTouchImageViewer::Present(int index)
 {
     if (index < 0 || index >= static_cast<int>(PhotoList.size()))
         return false;
+    // Said once per showing; after that it is passed over quietly.
+    if (unshowable_.count(index))
+        return false;
     const photos::TPhotoEntry& entry = PhotoList[static_cast<std::size_t>(index)];
     photos::DecodedPhoto photo = lookAhead_.Take(entry.FullPath, request_);
     LookAheadFromHere();
     if (photo.image.isNull()) {
         qCWarning(lcPhotos) << "cannot show" << entry.FullPath << ":" << photo.error;
-        toolkit::ShowErrorNotice(this, QString::fromUtf8("사진을 보여줄 수 없습니다.\n%1\n(%2)")
-                                           .arg(entry.FileName, photo.error));
+        unshowable_.insert(index);
+        const QString detail =
+            photo.error.isEmpty() ? entry.FileName : entry.FileName + QStringLiteral(" (") + photo.error + QLatin1Char(')');
+        lbSkipped->Show(QString::fromUtf8("사진을 보여줄 수 없어 건너뜁니다"), detail, ImageViewer.FontName);
         return false;
     }
     if (photo.partial)
@@ -262,9 +274,21 @@ bool TfrmTouchImageViewer::ShowPhoto(int index)
     return Present(index);
 }
 
+bool TfrmTouchImageViewer::PresentOrSkip(int index, int direction)
+{
+    for (std::size_t tries = 0; tries < PhotoList.size(); ++tries) {
+        PhotoIndex = index;
+        if (Present(index))
+            return true;
+        index = direction < 0 ? photos::PreviousInOrder(index, PhotoLast) : photos::NextInOrder(index, PhotoLast);
+    }
+    ShowNoPictures();
+    return false;
+}
+
 void TfrmTouchImageViewer::NextPhoto()
 {
-    if (PhotoList.empty())
+    if (NothingShowable())
         return;
     if (TransitionView1->Busy())
         TransitionView1->Stop();
@@ -274,12 +298,12 @@ void TfrmTouchImageViewer::NextPhoto()
     case 3: PhotoIndex = DrawShuffled(); break;
     default: break;
     }
-    Present(PhotoIndex);
+    PresentOrSkip(PhotoIndex, +1);
 }
 
 void TfrmTouchImageViewer::PreviousPhoto()
 {
-    if (PhotoList.empty())
+    if (NothingShowable())
         return;
     if (TransitionView1->Busy())
         TransitionView1->Stop();
@@ -289,7 +313,7 @@ void TfrmTouchImageViewer::PreviousPhoto()
     case 3: PhotoIndex = DrawShuffled(); break;
     default: break;
     }
-    Present(PhotoIndex);
+    PresentOrSkip(PhotoIndex, -1);
 }
 
 void TfrmTouchImageViewer::Timer1Timer() { NextPhoto(); }

@@ -6,12 +6,14 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QLabel;
 class QTimer;
 
 namespace photos {
+class SkipNotice;
 class TTransitionView;
 }
 
@@ -40,7 +42,9 @@ extern std::int32_t SlideShowRunning; // -1 while the slide show advances by its
 
 // Shows photos full screen on the photo monitor: one picture, or a folder as
 // a slide show with a transition between photos. Photos are decoded to the
-// size they are shown at, the next one on a worker thread meanwhile.
+// size they are shown at, the next one on a worker thread meanwhile. A
+// photo that cannot be shown is passed over with a short notice that fades
+// by itself; when none can be shown, the viewer says there are no pictures.
 class TfrmTouchImageViewer : public toolkit::Form {
     Q_OBJECT
 public:
@@ -52,7 +56,7 @@ public:
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
     void Timer1Timer();
 
-    // False when the photo could not be decoded (the user has been told and
+    // False when the photo could not be decoded (the skip notice says so and
     // the picture on display stays).
     bool ShowPhoto(int index);
     void NextPhoto();
@@ -61,6 +65,7 @@ public:
     photos::TTransitionView* TransitionView1;
     QLabel* lbEmptyImage;
     QTimer* Timer1;
+    photos::SkipNotice* lbSkipped;
 
     // The decoded photos and the look-ahead; benchmarks and tests look in.
     photos::PhotoLookAhead& LookAhead() { return lookAhead_; }
@@ -75,6 +80,12 @@ private:
     int DrawShuffled();
     void LookAheadFromHere();
     bool Present(int index);
+    // Present(index), or else the first photo after it, stepping in the
+    // direction (+1 or -1), that can be shown; when none can, the screen
+    // of a folder without pictures.
+    bool PresentOrSkip(int index, int direction);
+    void ShowNoPictures();
+    bool NothingShowable() const;
     void ToggleSlideShow();
     void ShowPlayPause(int state);
     void CloseViewer();
@@ -84,6 +95,7 @@ private:
     std::optional<int> nextShuffled_; // drawn ahead so that its photo can be decoded ahead
     unsigned presented_ = 0;          // counts photos put up; a nested one wins
     bool laidOut_ = false;            // this showing has been set up
+    std::set<int> unshowable_;        // photos of the list that failed to decode
 };
 
 extern TfrmTouchImageViewer* frmTouchImageViewer;

@@ -1,4 +1,4 @@
-#include "dialogs/touch_Message.h"
+#include "dialogs/TouchNotice.h"
 #include "dialogs/touch_MultiOptions.h"
 #include "dialogs/touch_TwoOptions.h"
 #include "platform/Monitors.h"
@@ -57,17 +57,8 @@ void ShowMenu(const char* title, const std::array<const char*, 8>& rows, int alp
 
 void TfrmKivora::ShowTouchMessage(const QString& text)
 {
-    if (!frmTouchMsg)
-        return;
     qCDebug(lcShell).noquote() << "message:" << QString(text).replace(QChar(13), QLatin1String(" / "));
-    frmTouchMsg->hide();
-    TouchMsg = {};
-    TouchMsg.Message = text;
-    TouchMsg.OKText = QStringLiteral("OK");
-    FillAppearance(TouchMsg);
-    TouchMsg.Alpha = DialogAlpha(220);
-    frmTouchMsg->SetAlphaBlend(0);
-    frmTouchMsg->ShowModal();
+    dialogs::ShowTouchNotice(MonitorFor(Settings.StartScreen), text);
 }
 
 void TfrmKivora::MainMenu()

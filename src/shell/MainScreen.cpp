@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QPainter>
 #include <QLinearGradient>
 #include <QScreen>
@@ -324,8 +323,7 @@ bool TfrmKivora::ChangeBackground(const QString& file)
         && ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) == 0;
     if (!copied) {
         QFile::remove(partial);
-        QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
-                             QString::fromUtf8("배경 이미지를 복사할 수 없습니다!"));
+        ShowTouchMessage(QString::fromUtf8("배경 이미지를 복사할 수 없습니다!"));
         return false;
     }
     imgBack->Clear();

@@ -132,7 +132,10 @@ bool Form::eventFilter(QObject* watched, QEvent* e)
 
 void Form::closeEvent(QCloseEvent* e)
 {
-    // Alt+F4 and the window manager's close end a modal showing like Close().
+    // Alt+F4 and the window manager's close end a modal showing like Close(),
+    // also one whose activation still runs (a request waiting in it): the
+    // modal loop must not start after it for a window that is gone.
+    closeRequested_ = true;
     if (loop_)
         loop_->exit(0);
     QWidget::closeEvent(e);

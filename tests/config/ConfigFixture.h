@@ -5,7 +5,8 @@
 #include "config/SelectFont.h"
 #include "settings/AppPaths.h"
 #include "settings/Settings.h"
-#include "toolkit/ErrorNotice.h"
+
+#include "NoticeReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,13 +22,8 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         InitAppPaths(dir_.path());
         frmSelectFont = &fontWindow_;
-        previousNotice_ = toolkit::SetErrorNoticeHandler([this](QWidget*, const QString& text) { notices_ << text; });
     }
-    void TearDown() override
-    {
-        toolkit::SetErrorNoticeHandler(previousNotice_);
-        frmSelectFont = nullptr;
-    }
+    void TearDown() override { frmSelectFont = nullptr; }
 
     // Writes the record as the settings file and loads it, as the program
     // does at start.
@@ -80,6 +76,5 @@ protected:
     QTemporaryDir dir_;
     TfrmSelectFont fontWindow_;
     TfrmConfig config_;
-    QStringList notices_;
-    toolkit::ErrorNoticeHandler previousNotice_;
+    NoticeReader notices_;
 };

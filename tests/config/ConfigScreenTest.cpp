@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "config/ConfigValues.h"
 #include "toolkit/Colors.h"
 #include "toolkit/Shape.h"
 
@@ -92,7 +93,7 @@ TEST_F(ConfigScreen, SavingUnchangedRewritesTheSameBytes)
         ASSERT_TRUE(Show([&] { config_.sbtnSaveClick(); }));
         EXPECT_TRUE(SettingsSaved);
         EXPECT_EQ(FileBytes(), before);
-        EXPECT_TRUE(notices_.isEmpty());
+        EXPECT_EQ(notices_.Count(), 0);
     }
 }
 
@@ -280,7 +281,7 @@ TEST_F(ConfigScreen, AnyRecordOpensAndSavesAsAValidOne)
         LoadSettings();
         config_.LoadScreenFromSettings();
         config_.sbtnSaveClick();
-        ASSERT_TRUE(notices_.isEmpty()) << notices_.join(' ').toStdString();
+        ASSERT_EQ(notices_.Count(), 0) << notices_.Messages().join(' ').toStdString();
         const TSettings s = FileRecord();
         const auto in = [](std::int32_t v, int lo, int hi) { return v >= lo && v <= hi; };
         const auto flag = [](std::int32_t v) { return v == FlagOn || v == FlagOff; };
@@ -428,8 +429,9 @@ TEST_F(ConfigScreen, AFontSizeThatIsNoNumberKeepsTheWindowOpenAndNothingStored)
         config_.sbtnSaveClick();
     }));
     EXPECT_TRUE(stillOpen);
-    ASSERT_EQ(notices_.size(), 1);
-    EXPECT_TRUE(notices_.first().contains("abc")) << notices_.first().toStdString();
+    ASSERT_EQ(notices_.Count(), 1);
+    EXPECT_EQ(notices_.Last().shownMessage, U("글꼴 크기 'abc'은(는) 쓸 수 없습니다."));
+    EXPECT_EQ(notices_.Last().shownReason, U("%1에서 %2 사이의 숫자를 쓰세요.").arg(config::MinFontSize).arg(config::MaxFontSize));
     EXPECT_TRUE(SettingsSaved);
     const TSettings s = FileRecord();
     EXPECT_EQ(s.FontSize, 28);
@@ -451,7 +453,7 @@ TEST_F(ConfigScreen, RefusedFontSizeLeavesSettingsAndFileAsTheyWere)
         config_.PressKey(27);
     }));
     EXPECT_FALSE(SettingsSaved);
-    EXPECT_EQ(notices_.size(), 1);
+    EXPECT_EQ(notices_.Count(), 1);
     EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(std::memcmp(&Settings, &inMemory, sizeof inMemory), 0);
 }
@@ -469,9 +471,9 @@ TEST_F(ConfigScreen, AFailedWriteIsShownAndTheEditsStayOnScreen)
         shownCity = config_.edCitynameLabel->text();
         config_.sbtnCancelClick();
     }));
-    ASSERT_EQ(notices_.size(), 1);
-    EXPECT_TRUE(notices_.first().startsWith(U("설정을 저장할 수 없습니다!"))) << notices_.first().toStdString();
-    EXPECT_TRUE(notices_.first().contains("read-only")) << notices_.first().toStdString();
+    ASSERT_EQ(notices_.Count(), 1);
+    EXPECT_EQ(notices_.Last().shownMessage, U("설정을 저장할 수 없습니다!"));
+    EXPECT_TRUE(notices_.Last().shownReason.contains("read-only")) << notices_.Last().shownReason.toStdString();
     EXPECT_EQ(shownCity, U("대전"));
     EXPECT_FALSE(SettingsSaved);
     EXPECT_EQ(FileBytes(), before);
@@ -491,7 +493,7 @@ TEST_F(ConfigScreen, SettingsThatCannotBeKeptStillApplyForThisRun)
     }));
     EXPECT_TRUE(SettingsSaved);
     EXPECT_EQ(Settings.CityLabel.Get(), U("광주"));
-    EXPECT_TRUE(notices_.isEmpty());
+    EXPECT_EQ(notices_.Count(), 0);
     EXPECT_TRUE(QFileInfo(SettingsFile).isDir());
 }
 

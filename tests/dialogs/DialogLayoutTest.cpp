@@ -125,6 +125,44 @@ TEST(TouchMsgLayout, SizeFollowsTheMessage)
     EXPECT_EQ(g.buttonText, QPoint((597 - 40) / 2, 128 + 16));
 }
 
+TEST(TouchMsgLayout, AReasonLineGoesUnderTheMessage)
+{
+    struct Case {
+        QSize message, reason;
+        int width;        // the form's
+        int reasonLeft;
+    };
+    // The reason narrower than the message, and wider: the wider sets the width.
+    const Case cases[] = { { { 517, 48 }, { 300, 38 }, 517 + 80, (597 - 300) / 2 },
+                           { { 300, 48 }, { 700, 38 }, 700 + 80, 40 } };
+    for (const Case& c : cases) {
+        const auto g = LayoutTouchMsg(c.message, c.reason, QSize(40, 32), 1, 1920, 1080);
+        const int height = 48 + 16 + 38 + 81 + 120;
+        EXPECT_EQ(g.form, QSize(c.width, height));
+        EXPECT_EQ(g.formPos, QPoint(1 + (1920 - c.width) / 2, (1080 - height) / 2));
+        EXPECT_EQ(g.message, QPoint((c.width - c.message.width()) / 2, 40));
+        EXPECT_EQ(g.reason, QPoint(c.reasonLeft, 40 + 48 + 16));
+        EXPECT_EQ(g.button, QPoint((c.width - 194) / 2, 48 + 16 + 38 + 80));
+        EXPECT_EQ(g.buttonText.y(), g.button.y() + 16);
+    }
+    // Without a reason, exactly the layout of a message alone.
+    const auto alone = LayoutTouchMsg(QSize(517, 48), QSize(40, 32), 1921, 1280, 720);
+    const auto empty = LayoutTouchMsg(QSize(517, 48), QSize(), QSize(40, 32), 1921, 1280, 720);
+    EXPECT_EQ(empty.form, alone.form);
+    EXPECT_EQ(empty.formPos, alone.formPos);
+    EXPECT_EQ(empty.button, alone.button);
+    EXPECT_EQ(empty.buttonText, alone.buttonText);
+}
+
+TEST(TouchMsgLayout, ReasonSizes)
+{
+    // Three quarters of the message, no smaller than 21 points unless the message is.
+    for (const auto& [message, reason] : { std::pair { 40, 30 }, { 30, 22 }, { 24, 21 }, { 21, 21 }, { 16, 16 }, { 72, 54 } })
+        EXPECT_EQ(ReasonPointSize(message), reason) << message;
+    EXPECT_EQ(ReasonMaxWidth(1920), 1440);
+    EXPECT_EQ(ReasonMaxWidth(0), 768);
+}
+
 TEST(TouchMsgLayout, BlackTextOnlyOnPureWhite)
 {
     EXPECT_TRUE(MessageTextIsBlack(0xFFFFFF));

@@ -3,9 +3,10 @@
 #include "dialogs/touch_TwoOptions.h"
 #include "platform/VirtualKeys.h"
 
+#include "NoticeReader.h"
+
 #include <QApplication>
 #include <QImage>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -135,25 +136,18 @@ TEST_F(TwoOptionsTest, MissingPictureIsReportedAndCountsAsCancelled)
     EXPECT_EQ(TwoOps.Answered, 0);
     EXPECT_EQ(TwoOps.ChosenOption, 2);
 
-    // With the standard message box: answering it hands the activation back
+    // With the program's own notice: closing it hands the activation back
     // to the question, which must not start over.
     Tfrm2Options::ShowMissingPicture = Tfrm2Options::StandardMissingPicture;
-    QStringList boxTexts;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxTexts << box->text();
-            box->accept();
-        }
-    });
-    closer.start(20);
-    PrepareToShow(form);
-    const ModalRun withBox = RunModal(form, {}, 3000);
-    closer.stop();
-    EXPECT_FALSE(withBox.timedOut);
-    EXPECT_EQ(boxTexts, QStringList { TwoOps.ImageFile + QString::fromUtf8(" 이미지를 찾을 수 없습니다!") });
-    EXPECT_EQ(TwoOps.Answered, 0);
-    EXPECT_FALSE(form.isVisible());
+    {
+        NoticeReader notices;
+        PrepareToShow(form);
+        const ModalRun withNotice = RunModal(form, {}, 3000);
+        EXPECT_FALSE(withNotice.timedOut);
+        EXPECT_EQ(notices.Messages(), QStringList { TwoOps.ImageFile + QString::fromUtf8(" 이미지를 찾을 수 없습니다!") });
+        EXPECT_EQ(TwoOps.Answered, 0);
+        EXPECT_FALSE(form.isVisible());
+    }
     Tfrm2Options::ShowMissingPicture = RecordNotice;
 
     // The next showing with a good question works as usual.

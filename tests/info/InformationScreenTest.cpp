@@ -5,12 +5,14 @@
 #include "feeds/FeedHosts.h"
 #include "feeds/Weather.h"
 #include "platform/VirtualKeys.h"
+#include "dialogs/TouchNotice.h"
 #include "text/CodePage.h"
-#include "toolkit/ErrorNotice.h"
 
 #include "../feeds/OpenMeteoAnswers.h"
 #include "../feeds/WeatherAnswers.h"
 #include "LocalHttpServer.h"
+#include "LogCapture.h"
+#include "NoticeReader.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -20,8 +22,10 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <thread>
 
 using testfeeds::WeatherXml;
 using testsupport::HttpRequest;
@@ -47,6 +51,7 @@ struct Answer {
     QByteArray type = "text/xml";
     QByteArray body;
     bool hold = false;
+    int delayMs = 0;
 };
 
 QByteArray Rss(const QStringList& titles, const QString& channel = U("오늘의 뉴스"))
@@ -69,7 +74,6 @@ protected:
         hosts.WeatherService = feeds::TWeatherService::XmlService;
         hosts.Weather = hosts.TimeZone = hosts.MakerSite = server_.Url(QString());
         feeds::WeekdayConditions = {};
-        previousNotice_ = toolkit::SetErrorNoticeHandler([this](QWidget*, const QString& text) { notices_ << text; });
         for (const char* path : { "/ig/api", "/feed/tz.ashx", "/news", "/adline/adline.txt", "/v1/search", "/v1/forecast" }) {
             server_.Route(path, [this, path](const HttpRequest& req, HttpResponder& out) {
                 Answer a;
@@ -82,8 +86,10 @@ protected:
                 }
                 if (a.hold)
                     out.Hold();
-                else
+                else {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(a.delayMs));
                     out.Send(a.status, a.type, a.body);
+                }
             });
         }
         // Friday 28 October 2011, a quarter past ten.
@@ -112,7 +118,6 @@ protected:
 
     void TearDown() override
     {
-        toolkit::SetErrorNoticeHandler(previousNotice_);
         feeds::FeedHosts() = savedHosts_;
         frmTouchVolume = nullptr;
         ForceSoftwareVolume(false);
@@ -127,6 +132,11 @@ protected:
     {
         std::lock_guard lock(mutex_);
         answers_[path].hold = true;
+    }
+    void Delay(const char* path, int ms)
+    {
+        std::lock_guard lock(mutex_);
+        answers_[path].delayMs = ms;
     }
     int Count(const char* path)
     {
@@ -158,11 +168,16 @@ protected:
     // time the modal showing took.
     qint64 ShowModalAndPress(std::function<bool()> ready, int key, int watchdogMs = 10000)
     {
+        return ShowModalAnd(std::move(ready), [this, key] { screen_.PressKey(key); }, watchdogMs);
+    }
+    // The same with any way of closing it.
+    qint64 ShowModalAnd(std::function<bool()> ready, std::function<void()> close, int watchdogMs = 10000)
+    {
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (ready()) {
                 poll.stop();
-                screen_.PressKey(key);
+                close();
             }
         });
         poll.start(20);
@@ -181,9 +196,30 @@ protected:
         return clock.elapsed();
     }
 
+    // What the weather area shows in place of the weather, "" when it shows the weather.
+    QString WeatherFailure() const
+    {
+        if (!screen_.lbWeatherFailure->isVisible())
+            return QString();
+        EXPECT_FALSE(screen_.imgWeatherToday->isVisible());
+        EXPECT_FALSE(screen_.lbWeatherToday->isVisible());
+        EXPECT_FALSE(screen_.lbWeatherTomorrow->isVisible());
+        return screen_.lbWeatherFailure->Caption() + QLatin1Char('|') + screen_.lbWeatherFailureReason->Caption();
+    }
+
+    // Whether a desktop message box is up (the program's notices are its own dialogs).
+    static bool MessageBoxShown()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QMessageBox") && w->isVisible())
+                return true;
+        return false;
+    }
+
     LocalHttpServer server_;
+    // The screen's failures show inside it; a notice in the touch dialog is a fault.
+    NoticeReader notices_;
     TfrmInformation screen_;
-    QStringList notices_;
     bool watchdogFired_ = false;
 
 private:
@@ -193,7 +229,6 @@ private:
     std::map<QByteArray, QByteArray> targets_;
     std::map<QByteArray, QByteArray> headers_;
     feeds::TFeedHosts savedHosts_;
-    toolkit::ErrorNoticeHandler previousNotice_;
 };
 
 } // namespace
@@ -203,7 +238,8 @@ TEST_F(InformationScreenTest, FillsEveryLabelFromTheServices)
     InfoParams.CityName = U("new york");
     InfoParams.MenuColor = 0x00400000; // dark blue
     Open();
-    EXPECT_TRUE(notices_.isEmpty()) << notices_.join(U("; ")).toStdString();
+    EXPECT_EQ(notices_.Count(), 0) << notices_.Messages().join(U("; ")).toStdString();
+    EXPECT_EQ(WeatherFailure(), QString());
 
     EXPECT_EQ(Target("/ig/api"), "/ig/api?weather=new%20york&hl=en");
     EXPECT_EQ(Target("/feed/tz.ashx"), "/feed/tz.ashx?key=7d40e19a3bc5f28e6a9d41&q=new%20york&format=xml");
@@ -279,63 +315,136 @@ TEST_F(InformationScreenTest, LocalTimeAnswers)
         const char* answer;
         const char* date;
         const char* time;
-        bool notice;
     };
     const Case cases[] = {
-        { "<localtime>2011-10-28 14:35</localtime>", "2011-10-28", "2 : 35 PM", false },
-        { "<localtime> 2011-10-28 00:07 \r\n</localtime>", "2011-10-28", "0 : 7 AM", false },
-        { "<localtime>12:30</localtime>", "", "12 : 30 PM", false },
-        { "<localtime>2011-10-28</localtime>", "", "2011-10-28", false },
-        { "<error><msg>Unable to find any matching weather location</msg></error>", "", "", false },
-        { "", "", "", false },
-        { "<localtime>2011-10-28 25:00</localtime>", nullptr, nullptr, true },
-        { "<localtime>2011-10-28 9:7x</localtime>", nullptr, nullptr, true },
-        { "<localtime>2011-10-28 :30</localtime>", nullptr, nullptr, true },
+        { "<localtime>2011-10-28 14:35</localtime>", "2011-10-28", "2 : 35 PM" },
+        { "<localtime> 2011-10-28 00:07 \r\n</localtime>", "2011-10-28", "0 : 7 AM" },
+        { "<localtime>12:30</localtime>", "", "12 : 30 PM" },
+        { "<localtime>2011-10-28</localtime>", "", "2011-10-28" },
+        { "<error><msg>Unable to find any matching weather location</msg></error>", "", "" },
+        { "", "", "" },
+        // Times that cannot be read say so where the time would be.
+        { "<localtime>2011-10-28 25:00</localtime>", "시각을 알 수 없습니다", "응답을 읽을 수 없습니다" },
+        { "<localtime>2011-10-28 9:7x</localtime>", "시각을 알 수 없습니다", "응답을 읽을 수 없습니다" },
+        { "<localtime>2011-10-28 :30</localtime>", "시각을 알 수 없습니다", "응답을 읽을 수 없습니다" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        notices_.clear();
         screen_.lbLocalDate->SetCaption(U("before"));
         screen_.lbLocalTime->SetCaption(U("before"));
-        screen_.lbNews->SetCaption(QString());
         SetAnswer("/feed/tz.ashx", c.answer);
         const int newsBefore = Count("/news");
         Open();
-        if (c.notice) {
-            // The activation ends there: the labels stay, the news is not fetched.
-            EXPECT_EQ(notices_.size(), 1);
-            EXPECT_EQ(screen_.lbLocalDate->Caption(), U("before"));
-            EXPECT_EQ(Count("/news"), newsBefore);
-            EXPECT_EQ(screen_.lbNews->Caption(), U("뉴스를 가져옵니다..."));
-        } else {
-            EXPECT_TRUE(notices_.isEmpty());
-            EXPECT_EQ(screen_.lbLocalDate->Caption(), U(c.date));
-            EXPECT_EQ(screen_.lbLocalTime->Caption(), U(c.time));
-            EXPECT_EQ(Count("/news"), newsBefore + 1);
-        }
+        EXPECT_EQ(screen_.lbLocalDate->Caption(), U(c.date));
+        EXPECT_EQ(screen_.lbLocalTime->Caption(), U(c.time));
+        // The rest loads whatever the time was.
+        EXPECT_EQ(Count("/news"), newsBefore + 1);
+        EXPECT_EQ(screen_.lbNewsName->Caption(), U("오늘의 뉴스"));
     }
+    EXPECT_EQ(notices_.Count(), 0);
 }
 
-TEST_F(InformationScreenTest, AFailingWeatherServiceShowsTheErrorAndStopsTheActivation)
+TEST_F(InformationScreenTest, AFailingWeatherServiceSaysSoInTheScreenAndTheRestLoads)
 {
     Open();
-    const QString city = screen_.lbCityname->Caption();
-    SetAnswer("/ig/api", "<html>Service Unavailable</html>", 503, "text/html");
-    const int tzBefore = Count("/feed/tz.ashx");
+    ASSERT_EQ(WeatherFailure(), QString());
+    screen_.IdHTTP1.SetConnectTimeout(600);
+    screen_.IdHTTP1.SetTotalTimeout(600);
+    const QString server = feeds::FeedHosts().Weather;
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "error status", [&] { SetAnswer("/ig/api", "<html>Service Unavailable</html>", 503, "text/html"); },
+          "서버에 문제가 생겼습니다 (HTTP 503)" },
+        { "nobody listens", [&] { feeds::FeedHosts().Weather = U("http://127.0.0.1:1"); }, "연결할 수 없습니다" },
+        { "no answer", [&] { Hold("/ig/api"); }, "응답이 없습니다" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.breakIt();
+        InfoParams.CityLabel = U("부산");
+        const int tz = Count("/feed/tz.ashx"), news = Count("/news"), ad = Count("/adline/adline.txt");
+        Open();
+        EXPECT_EQ(WeatherFailure(), U("날씨 정보를 가져오지 못했습니다|") + U(c.reason) + U("\r127.0.0.1"));
+        EXPECT_EQ(screen_.lbCityname->Caption(), U("부산 날씨")) << "the city asked for, not the one shown before";
+        // The other services are asked all the same.
+        EXPECT_EQ(Count("/feed/tz.ashx"), tz + 1);
+        EXPECT_EQ(screen_.lbLocalTime->Caption(), U("9 : 5 AM"));
+        EXPECT_EQ(Count("/news"), news + 1);
+        EXPECT_EQ(screen_.lbNews->Caption().count(QLatin1Char('\r')), 7);
+        EXPECT_EQ(Count("/adline/adline.txt"), ad + 1);
+        EXPECT_EQ(notices_.Count(), 0);
+        feeds::FeedHosts().Weather = server;
+        SetAnswer("/ig/api", WeatherXml(U("Seoul, Seoul"), U("3"), U("55%"), { { "Fri", "Rain" } }).toUtf8());
+    }
+    // The reload asks a failed weather again; once it answers, the weather is back.
+    SetAnswer("/ig/api", "", 503);
     Open();
-    ASSERT_EQ(notices_.size(), 1);
-    EXPECT_TRUE(notices_[0].contains(U("/ig/api"))) << notices_[0].toStdString();
-    EXPECT_EQ(Count("/feed/tz.ashx"), tzBefore);
-    EXPECT_EQ(screen_.lbNews->Caption(), U("뉴스를 가져옵니다..."));
-    EXPECT_EQ(screen_.lbCityname->Caption(), city); // the labels keep what they held
-    // A host that is not there at all ends the same way.
-    feeds::FeedHosts().Weather = U("http://127.0.0.1:1");
-    Open();
-    EXPECT_EQ(notices_.size(), 2);
-    // The screen still answers its keys.
-    const qint64 ms = ShowModalAndPress([] { return true; }, vk::Escape);
+    ASSERT_NE(WeatherFailure(), QString());
+    SetAnswer("/ig/api", WeatherXml(U("Seoul, Seoul"), U("3"), U("55%"), { { "Fri", "Rain" } }).toUtf8());
+    const int weather = Count("/ig/api");
+    screen_.TimerReloadTimer();
+    EXPECT_EQ(Count("/ig/api"), weather + 1);
+    EXPECT_EQ(WeatherFailure(), QString());
+    EXPECT_TRUE(screen_.lbWeatherToday->isVisible());
+    EXPECT_EQ(screen_.lbWeatherToday->Caption(), U("오늘은 비"));
+    // A reload after a good weather leaves it alone.
+    screen_.TimerReloadTimer();
+    EXPECT_EQ(Count("/ig/api"), weather + 1);
+}
+
+TEST_F(InformationScreenTest, OfflineTheScreenNeitherLoopsNorTraps)
+{
+    // Open-Meteo's geocoder fails; the news and the ad line answer.
+    feeds::TFeedHosts& hosts = feeds::FeedHosts();
+    hosts.WeatherService = feeds::TWeatherService::OpenMeteo;
+    hosts.Geocoding = hosts.Forecast = server_.Url(QString());
+    SetAnswer("/v1/search", "", 503, "text/plain");
+    TfrmTouchVolume overlay;
+    frmTouchVolume = &overlay;
+    enum class Step { Loading, Overlay, Notice, Done } step = Step::Loading;
+    bool boxSeen = false;
+    QString failure;
+    const qint64 ms = ShowModalAndPress([&] {
+        boxSeen = boxSeen || MessageBoxShown();
+        switch (step) {
+        case Step::Loading:
+            if (Count("/adline/adline.txt") == 0 || screen_.lbADLine->Caption() != U("나리온 2.0 미리 보기"))
+                return false;
+            failure = WeatherFailure();
+            // Modal children that close activate the screen again: the
+            // volume overlay, then a notice.
+            step = Step::Overlay;
+            QTimer::singleShot(0, &screen_, [&] { screen_.PressKey(vk::Up); });
+            QTimer::singleShot(300, &overlay, [&] { overlay.PressKey(vk::Escape); });
+            return false;
+        case Step::Overlay:
+            if (overlay.isVisible() || !overlay.isHidden())
+                return false;
+            step = Step::Notice;
+            QTimer::singleShot(0, &screen_, [&] {
+                dialogs::ShowTouchNotice(&screen_, U("알림"));
+                step = Step::Done;
+            });
+            return false;
+        case Step::Notice: return false;
+        case Step::Done: return true;
+        }
+        return false;
+    }, vk::Escape);
     EXPECT_FALSE(watchdogFired_);
-    EXPECT_LT(ms, 5000);
+    EXPECT_LT(ms, 8000);
+    EXPECT_FALSE(boxSeen);
+    EXPECT_EQ(failure, U("날씨 정보를 가져오지 못했습니다|서버에 문제가 생겼습니다 (HTTP 503)\r127.0.0.1"));
+    // One opening, one round of requests, whatever closed over the screen.
+    EXPECT_EQ(Count("/v1/search"), 1);
+    EXPECT_EQ(Count("/news"), 1);
+    EXPECT_EQ(Count("/adline/adline.txt"), 1);
+    EXPECT_EQ(notices_.Messages(), QStringList { U("알림") });
+    EXPECT_FALSE(screen_.isVisible());
 }
 
 TEST_F(InformationScreenTest, UnknownCityGivesFourUnknownsAndTheRestLoads)
@@ -362,20 +471,42 @@ TEST_F(InformationScreenTest, AbsurdWeatherValuesStayShort)
     EXPECT_EQ(screen_.lbWeatherToday->Caption(), U("오늘은 맑음"));
 }
 
-TEST_F(InformationScreenTest, EscapeClosesAtOnceWhileAServiceStalls)
+TEST_F(InformationScreenTest, EveryWayOutLeavesAtOnceWhileAServiceStalls)
 {
-    Hold("/ig/api");
-    const qint64 ms = ShowModalAndPress([this] { return Count("/ig/api") > 0; }, vk::Escape);
-    EXPECT_FALSE(watchdogFired_);
-    EXPECT_LT(ms, 3000);
-    EXPECT_FALSE(screen_.isVisible());
-    EXPECT_FALSE(screen_.Timer1->isActive());
-    EXPECT_FALSE(screen_.TimerReload->isActive());
-    EXPECT_TRUE(notices_.isEmpty()); // closing is not a failure to report
-    EXPECT_EQ(Count("/news"), 0);
+    struct Case {
+        const char* name;
+        const char* stalled;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        { "Escape", "/ig/api", [this] { screen_.PressKey(vk::Escape); } },
+        { "Enter", "/ig/api", [this] { screen_.PressKey(vk::Return); } },
+        { "the remote's Back", "/ig/api", [this] { screen_.PressKey(vk::BrowserBack); } },
+        { "the window manager's close", "/ig/api", [this] { screen_.close(); } },
+        { "Escape while the news waits", "/news", [this] { screen_.PressKey(vk::Escape); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hold(c.stalled);
+        const int before = Count(c.stalled);
+        const int ads = Count("/adline/adline.txt");
+        watchdogFired_ = false;
+        const qint64 ms = ShowModalAnd([&] { return Count(c.stalled) > before; }, c.close);
+        EXPECT_FALSE(watchdogFired_);
+        EXPECT_LT(ms, 3000);
+        EXPECT_FALSE(screen_.isVisible());
+        EXPECT_FALSE(screen_.TimerReload->isActive());
+        EXPECT_EQ(screen_.IdHTTP1.Waiting(), 0);
+        // Closing is not a failure to show, and what came after it is not asked.
+        EXPECT_EQ(WeatherFailure(), QString());
+        EXPECT_EQ(screen_.lbNews->Caption(), U("뉴스를 가져옵니다..."));
+        EXPECT_EQ(Count("/adline/adline.txt"), ads);
+        SetAnswer(c.stalled, "");
+    }
+    EXPECT_EQ(notices_.Count(), 0);
 }
 
-TEST_F(InformationScreenTest, AStalledServiceTimesOutWithTheNotice)
+TEST_F(InformationScreenTest, AStalledServiceTimesOutAndSaysSo)
 {
     Hold("/feed/tz.ashx");
     screen_.IdHTTP1.SetConnectTimeout(700);
@@ -384,10 +515,11 @@ TEST_F(InformationScreenTest, AStalledServiceTimesOutWithTheNotice)
     clock.start();
     Open();
     EXPECT_LT(clock.elapsed(), 5000);
-    ASSERT_EQ(notices_.size(), 1);
-    EXPECT_TRUE(notices_[0].contains(U("timed out"))) << notices_[0].toStdString();
+    EXPECT_EQ(screen_.lbLocalDate->Caption(), U("시각을 알 수 없습니다"));
+    EXPECT_EQ(screen_.lbLocalTime->Caption(), U("응답이 없습니다"));
     EXPECT_EQ(screen_.lbWeatherToday->Caption(), U("오늘은 비")); // the step before it ran
-    EXPECT_EQ(Count("/news"), 0);
+    EXPECT_EQ(Count("/news"), 1);                                // and the one after it
+    EXPECT_EQ(notices_.Count(), 0);
 }
 
 TEST_F(InformationScreenTest, ReloadsTimeAndNewsEveryNMinutes)
@@ -427,41 +559,70 @@ TEST_F(InformationScreenTest, EscapeStopsTheReloadsAndReopeningRestartsThem)
     EXPECT_FALSE(screen_.TimerReload->isActive());
 }
 
-TEST_F(InformationScreenTest, VolumeKeysOpenTheOverlayAndItsClosingLoadsEverythingAgain)
+TEST_F(InformationScreenTest, VolumeKeysOpenTheOverlayAndItsClosingAsksNothingAgain)
 {
     TfrmTouchVolume overlay;
     frmTouchVolume = &overlay;
     for (const int key : { vk::Up, vk::Down, vk::VolumeDown, vk::VolumeUp }) {
         SCOPED_TRACE(key);
         WriteWaveVolume(100, 100);
-        const int adBefore = Count("/adline/adline.txt");
-        int weatherAfterFirst = -1;
+        const int weatherBefore = Count("/ig/api"), newsBefore = Count("/news"), adBefore = Count("/adline/adline.txt");
         bool overlaySeen = false;
+        bool overlayClosed = false;
+        int pollsAfter = 0;
         ShowModalAndPress([&] {
-            if (weatherAfterFirst < 0) {
+            if (!overlaySeen) {
                 if (Count("/adline/adline.txt") == adBefore || screen_.lbADLine->Caption() != U("나리온 2.0 미리 보기"))
                     return false;
-                weatherAfterFirst = Count("/ig/api");
                 // The overlay runs a loop of its own; the key and its
                 // closing come from timers of their own.
+                overlaySeen = true;
                 QTimer::singleShot(0, &screen_, [&] { screen_.PressKey(key); });
                 QTimer::singleShot(300, &overlay, [&] {
                     overlaySeen = overlay.isVisible();
                     overlay.PressKey(vk::Up);
                     overlay.PressKey(vk::Escape);
+                    overlayClosed = true;
                 });
                 return false;
             }
-            return Count("/ig/api") > weatherAfterFirst && Count("/adline/adline.txt") >= adBefore + 2
-                && !overlay.isVisible();
+            // A while after the closing, time for anything it started.
+            return overlayClosed && ++pollsAfter > 10;
         }, vk::Escape);
         EXPECT_FALSE(watchdogFired_);
         EXPECT_TRUE(overlaySeen);
         EXPECT_EQ(TouchVolume.Title, U("소리 크기"));
         EXPECT_EQ(TouchVolume.Alpha, 210);
-        EXPECT_EQ(Count("/ig/api"), weatherAfterFirst + 1);
         EXPECT_GT(screen_.InfoVolume, 100);
+        // One opening, one request each; what was loaded stayed on screen.
+        EXPECT_EQ(Count("/ig/api"), weatherBefore + 1);
+        EXPECT_EQ(Count("/news"), newsBefore + 1);
+        EXPECT_EQ(Count("/adline/adline.txt"), adBefore + 1);
+        EXPECT_EQ(screen_.lbNews->Caption().count(QLatin1Char('\r')), 7);
     }
+}
+
+TEST_F(InformationScreenTest, AnAnswerThatArrivesUnderTheOverlayIsShownAfterIt)
+{
+    TfrmTouchVolume overlay;
+    frmTouchVolume = &overlay;
+    Delay("/news", 800);
+    bool pressed = false;
+    ShowModalAndPress([&] {
+        if (!pressed) {
+            if (Count("/news") == 0)
+                return false;
+            pressed = true;
+            QTimer::singleShot(0, &screen_, [&] { screen_.PressKey(vk::Up); });
+            QTimer::singleShot(200, &overlay, [&] { overlay.PressKey(vk::Escape); });
+            return false;
+        }
+        return Count("/adline/adline.txt") > 0 && !overlay.isVisible();
+    }, vk::Escape);
+    EXPECT_FALSE(watchdogFired_);
+    EXPECT_EQ(Count("/news"), 1);
+    EXPECT_EQ(screen_.lbNewsName->Caption(), U("오늘의 뉴스"));
+    EXPECT_EQ(screen_.lbNews->Caption().count(QLatin1Char('\r')), 7);
 }
 
 TEST_F(InformationScreenTest, ClicksOpenOnlyWebAddresses)
@@ -512,7 +673,48 @@ TEST_F(InformationScreenTest, EmptyOrBrokenFeedsKeepTheScreenUsable)
     Open();
     EXPECT_EQ(screen_.lbADLine->Caption(), QString());
     EXPECT_EQ(screen_.AdLineTarget(), U("http://a.example/"));
-    EXPECT_TRUE(notices_.isEmpty());
+    EXPECT_FALSE(screen_.lbNewsFailureReason->isVisible());
+    EXPECT_EQ(notices_.Count(), 0);
+}
+
+TEST_F(InformationScreenTest, ANewsFeedThatCannotBeHadSaysWhy)
+{
+    QString refused;
+    {
+        LocalHttpServer gone;
+        refused = gone.Url(U("/rss"));
+    }
+    struct Case {
+        QString url;
+        const char* reason; // nullptr: no failure, "내용이 없습니다."
+    };
+    const Case cases[] = {
+        { server_.Url(U("/no-such-feed")), "찾는 내용이 서버에 없습니다 (HTTP 404)\r127.0.0.1" },
+        { refused, "연결할 수 없습니다\r127.0.0.1" },
+        { U("news.example/rss"), "웹 주소가 아닙니다" },
+        { U("  "), nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        InfoParams.NewsUrl = c.url;
+        const int ads = Count("/adline/adline.txt");
+        Open();
+        if (c.reason) {
+            EXPECT_EQ(screen_.lbNews->Caption(), U("뉴스를 가져오지 못했습니다"));
+            EXPECT_TRUE(screen_.lbNewsFailureReason->isVisible());
+            EXPECT_EQ(screen_.lbNewsFailureReason->Caption(), U(c.reason));
+        } else {
+            EXPECT_EQ(screen_.lbNews->Caption(), U("내용이 없습니다."));
+            EXPECT_FALSE(screen_.lbNewsFailureReason->isVisible());
+        }
+        EXPECT_EQ(Count("/adline/adline.txt"), ads + 1);
+    }
+    // A good feed again clears the failure.
+    InfoParams.NewsUrl = server_.Url(U("/news"));
+    Open();
+    EXPECT_FALSE(screen_.lbNewsFailureReason->isVisible());
+    EXPECT_EQ(screen_.lbNews->Caption().count(QLatin1Char('\r')), 7);
+    EXPECT_EQ(notices_.Count(), 0);
 }
 
 // The screen in front of Open-Meteo: answers recorded in the shape its
@@ -551,7 +753,8 @@ protected:
 TEST_F(OpenMeteoScreenTest, SeoulAndNewYork)
 {
     Open();
-    EXPECT_TRUE(notices_.isEmpty()) << notices_.join(U("; ")).toStdString();
+    EXPECT_EQ(notices_.Count(), 0);
+    EXPECT_EQ(WeatherFailure(), QString());
     EXPECT_EQ(Target("/v1/search"), "/v1/search?name=seoul&count=1&language=en&format=json");
     EXPECT_EQ(Target("/v1/forecast"), "/v1/forecast?latitude=37.5660&longitude=126.9784&current=temperature_2m,"
                                       "relative_humidity_2m,weather_code&daily=weather_code&timezone=auto&forecast_days=7");
@@ -594,7 +797,8 @@ TEST_F(OpenMeteoScreenTest, AnUnknownCityReadsUnknown)
     SetAnswer("/v1/search", testfeeds::NoPlaceGeocoding(), 200, "application/json");
     Open();
     EXPECT_EQ(Count("/v1/search"), 1);
-    EXPECT_TRUE(notices_.isEmpty()) << notices_.join(U("; ")).toStdString();
+    EXPECT_EQ(notices_.Count(), 0);
+    EXPECT_EQ(WeatherFailure(), QString());
     const QString unknown = U("알수없음");
     EXPECT_EQ(screen_.lbWeatherToday->Caption(), unknown);
     EXPECT_EQ(screen_.lbTodayTemperature->Caption(), unknown);
@@ -606,7 +810,7 @@ TEST_F(OpenMeteoScreenTest, AnUnknownCityReadsUnknown)
     EXPECT_EQ(screen_.lbNewsName->Caption(), U("오늘의 뉴스")); // the rest loads
 }
 
-TEST_F(OpenMeteoScreenTest, FailuresBeforeAnyGoodAnswerAreReported)
+TEST_F(OpenMeteoScreenTest, FailuresBeforeAnyGoodAnswerAreShownInTheScreen)
 {
     struct Case {
         const char* name;
@@ -614,32 +818,38 @@ TEST_F(OpenMeteoScreenTest, FailuresBeforeAnyGoodAnswerAreReported)
         QByteArray body;
         int status;
         bool hold;
-        const char* notice;
+        const char* reason; // on the screen
+        const char* logged; // in the log, the technical text
     };
     const Case cases[] = {
-        { "malformed geocoding", "/v1/search", "{\"results\":[{\"name\":", 200, false, "not JSON" },
-        { "malformed forecast", "/v1/forecast", "<html>oops</html>", 200, false, "not JSON" },
+        { "malformed geocoding", "/v1/search", "{\"results\":[{\"name\":", 200, false, "응답을 읽을 수 없습니다", "not JSON" },
+        { "malformed forecast", "/v1/forecast", "<html>oops</html>", 200, false, "응답을 읽을 수 없습니다", "not JSON" },
         { "refused forecast", "/v1/forecast", R"({"error":true,"reason":"Cannot initialize WeatherVariable"})", 400, false,
-          "Cannot initialize WeatherVariable" },
-        { "forecast times out", "/v1/forecast", "", 200, true, "timed out" },
-        { "geocoder down", "/v1/search", "", 503, false, "/v1/search" },
+          "서버가 요청을 거절했습니다 (HTTP 400)", "Cannot initialize WeatherVariable" },
+        { "forecast times out", "/v1/forecast", "", 200, true, "응답이 없습니다", "timed out" },
+        { "geocoder down", "/v1/search", "", 503, false, "서버에 문제가 생겼습니다 (HTTP 503)", "/v1/search" },
     };
     screen_.IdHTTP1.SetConnectTimeout(600);
     screen_.IdHTTP1.SetTotalTimeout(600);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        notices_.clear();
         ServeSeoul();
         InfoParams.CityName = QString::fromLatin1(c.name); // a city not located before
         SetAnswer(c.path, c.body, c.status, "application/json");
         if (c.hold)
             Hold(c.path);
         const int news = Count("/news");
+        const int searches = Count("/v1/search");
+        const LogCapture log("kivora.info");
         Open();
-        ASSERT_EQ(notices_.size(), 1);
-        EXPECT_TRUE(notices_[0].contains(U(c.notice))) << notices_[0].toStdString();
-        EXPECT_EQ(Count("/news"), news); // the activation stopped there
+        EXPECT_EQ(WeatherFailure(), U("날씨 정보를 가져오지 못했습니다|") + U(c.reason) + U("\r127.0.0.1"));
+        ASSERT_EQ(log.Lines().size(), 1);
+        EXPECT_TRUE(log.Lines()[0].contains(U(c.logged))) << log.Lines()[0].toStdString();
+        // A place not found is not asked for again for the local time.
+        EXPECT_EQ(Count("/v1/search"), searches + 1);
+        EXPECT_EQ(Count("/news"), news + 1); // the rest goes on
     }
+    EXPECT_EQ(notices_.Count(), 0);
 }
 
 TEST_F(OpenMeteoScreenTest, AFailureAfterASuccessKeepsTheLastGoodWeather)
@@ -659,7 +869,7 @@ TEST_F(OpenMeteoScreenTest, AFailureAfterASuccessKeepsTheLastGoodWeather)
         screen_.lbWeatherToday->SetCaption(QString());
         const int forecasts = Count("/v1/forecast");
         Open();
-        EXPECT_TRUE(notices_.isEmpty()) << notices_.join(U("; ")).toStdString();
+        EXPECT_EQ(WeatherFailure(), QString());
         EXPECT_EQ(Count("/v1/forecast"), forecasts + 1);
         ExpectSeoulWeather();
         EXPECT_EQ(screen_.lbLocalTime->Caption(), U("9 : 5 AM"));

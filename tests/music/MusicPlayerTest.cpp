@@ -17,7 +17,7 @@
 #include "shell/ShellState.h"
 #include "shell/TagErrorNotice.h"
 #include "tags/ID3v2Tag.h"
-#include "toolkit/ErrorNotice.h"
+#include "NoticeReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -625,21 +625,20 @@ public:
 
 TEST(TagErrorNotice, ReachesTheUserWhileInstalled)
 {
-    QStringList shown;
-    const toolkit::ErrorNoticeHandler previous =
-        toolkit::SetErrorNoticeHandler([&](QWidget*, const QString& text) { shown << text; });
+    NoticeReader notices;
     {
         const TagErrorNotice notice(nullptr);
         BrokenStream stream;
         tags::TID3v2Tag tag;
         EXPECT_EQ(tag.ReadFromStream(stream), tags::TagError);
-        EXPECT_EQ(shown, QStringList { "the disk went away" });
+        ASSERT_EQ(notices.Count(), 1);
+        EXPECT_EQ(notices.Last().shownMessage, QString::fromUtf8("노래의 태그를 읽을 수 없습니다"));
+        EXPECT_EQ(notices.Last().shownReason, QStringLiteral("the disk went away"));
     }
     BrokenStream stream;
     tags::TID3v2Tag tag;
     EXPECT_EQ(tag.ReadFromStream(stream), tags::TagError);
-    EXPECT_EQ(shown.size(), 1);
-    toolkit::SetErrorNoticeHandler(previous);
+    EXPECT_EQ(notices.Count(), 1);
 }
 
 } // namespace

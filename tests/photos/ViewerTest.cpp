@@ -4,10 +4,14 @@
 #include "photos/PhotoList.h"
 #include "photos/touch_ImageView.h"
 #include "photos/transitions/TransitionView.h"
+#include "photos/SkipNotice.h"
 #include "platform/VirtualKeys.h"
-#include "toolkit/ErrorNotice.h"
 
+#include "NoticeReader.h"
+
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -35,9 +39,7 @@ protected:
         ImageViewer.PhotoSlideEffect = 0;
         ImageViewer.OriginalSizePhoto = 0;
         ImageViewer.MonitorLeft = 1;
-        previousNotice_ = toolkit::SetErrorNoticeHandler([this](QWidget*, const QString& text) { notices_ << text; });
     }
-    void TearDown() override { toolkit::SetErrorNoticeHandler(previousNotice_); }
 
     // A photo of one colour; the extension picks the format.
     QString AddPhoto(const QString& name, QColor colour, QSize size = { 64, 48 })
@@ -102,8 +104,8 @@ protected:
     QTemporaryDir dir_;
     TfrmTouchImageViewer viewer_;
     std::map<QString, QColor> colours_;
-    QStringList notices_;
-    toolkit::ErrorNoticeHandler previousNotice_;
+    // The viewer never stops the show for a dialog: a notice here is a fault.
+    NoticeReader notices_;
     bool timerStarted_ = false; // the slide timer ran when the first step came
 };
 
@@ -164,7 +166,8 @@ TEST_F(ViewerTest, RightFromTheLastShowsTheFirstAndLeftFromTheFirstTheLast)
          },
           press(vk::Left, 2), press(vk::Right, 0), press(vk::Right, 1), press(vk::Right, 2), press(vk::Right, 0),
           press(vk::MediaPrevTrack, 2), press(vk::MediaNextTrack, 0) });
-    EXPECT_TRUE(notices_.isEmpty());
+    EXPECT_EQ(notices_.Count(), 0);
+    EXPECT_FALSE(viewer_.lbSkipped->isVisible());
 }
 
 TEST_F(ViewerTest, ShuffleShowsPhotoZeroOnlyAtTheStart)
@@ -295,48 +298,128 @@ TEST_F(ViewerTest, NoPicturesShowsTheNoticeAndEscapeCloses)
     }
 }
 
-TEST_F(ViewerTest, AnUndecodablePhotoKeepsThePictureAndTheShowGoesOn)
+TEST_F(ViewerTest, AnUndecodablePhotoIsSkippedWithANoticeAndTheShowGoesOn)
 {
-    AddPhoto("a.jpg", Qt::red);
-    AddPhoto("b.jpg", Qt::green);
-    fixtures::WriteFile(dir_.path() + "/broken.jpg", "this is text, not a photo");
+    // The list in a known order: a good photo, one that is not a picture, another good one.
+    const QString a = AddPhoto("a.jpg", Qt::red);
+    const QString broken = dir_.path() + "/broken.jpg";
+    fixtures::WriteFile(broken, "this is text, not a photo");
+    const QString b = AddPhoto("b.jpg", Qt::green);
+    ImageViewer.ViewMode = 0;
+    PhotoList = { photos::SinglePhoto(a), photos::SinglePhoto(broken), photos::SinglePhoto(b) };
+    PhotoIndex = 0;
+    PhotoLast = 2;
     Run({ [&] {
-        // Through the whole list and round once more, by ticks.
-        for (int step = 0; step < 4; ++step) {
-            const QColor before = Shown();
-            const int noticesBefore = int(notices_.size());
-            viewer_.Timer1Timer();
-            const photos::TPhotoEntry& entry = PhotoList.at(std::size_t(PhotoIndex));
-            if (entry.FileName == "broken.jpg") {
-                ASSERT_EQ(notices_.size(), noticesBefore + 1);
-                EXPECT_TRUE(notices_.last().contains("broken.jpg"));
-                EXPECT_EQ(Shown(), before);
-            } else {
-                EXPECT_EQ(notices_.size(), noticesBefore);
-                EXPECT_TRUE(Near(Shown(), ColourOf(PhotoIndex)));
-            }
-        }
-        EXPECT_TRUE(timerStarted_);
+        EXPECT_FALSE(viewer_.lbSkipped->isVisible());
+        // The tick that comes to the broken photo shows the one after it at once.
+        viewer_.Timer1Timer();
+        EXPECT_EQ(PhotoIndex, 2);
+        EXPECT_TRUE(Near(Shown(), Qt::green));
+        EXPECT_TRUE(viewer_.lbSkipped->isVisible());
+        EXPECT_EQ(viewer_.lbSkipped->Line(), QString::fromUtf8("사진을 보여줄 수 없어 건너뜁니다"));
+        EXPECT_TRUE(viewer_.lbSkipped->Detail().startsWith("broken.jpg")) << viewer_.lbSkipped->Detail().toStdString();
+        // Over the photo, low in the window, and the show goes on.
+        const QRect notice = viewer_.lbSkipped->geometry();
+        EXPECT_TRUE(viewer_.rect().contains(notice));
+        EXPECT_GT(notice.top(), viewer_.height() / 2);
         EXPECT_EQ(SlideShowRunning, -1);
+        // Backwards past it, the same; once told, it is passed over quietly.
+        viewer_.lbSkipped->hide();
+        viewer_.PressKey(vk::Left);
+        EXPECT_EQ(PhotoIndex, 0);
+        EXPECT_TRUE(Near(Shown(), Qt::red));
+        EXPECT_FALSE(viewer_.lbSkipped->isVisible());
+        viewer_.Timer1Timer();
+        EXPECT_EQ(PhotoIndex, 2);
     } });
-    EXPECT_EQ(notices_.size(), 2);
+    EXPECT_TRUE(timerStarted_);
+    EXPECT_EQ(notices_.Count(), 0);
 }
 
-TEST_F(ViewerTest, WhenTheFirstPhotoFailsTheTimerWaitsForSpace)
+TEST_F(ViewerTest, TheSkipNoticeGoesByItself)
+{
+    using photos::SkipNotice;
+    QWidget window;
+    window.resize(1920, 1080);
+    SkipNotice notice(&window);
+    window.show();
+    notice.Show(QString::fromUtf8("사진을 보여줄 수 없어 건너뜁니다"), QString(400, QLatin1Char('x')), "NanumGothic");
+    EXPECT_TRUE(notice.isVisible());
+    EXPECT_LE(notice.width(), 1920 * 4 / 5) << "a long reason is shortened";
+    EXPECT_EQ(notice.geometry(), photos::SkipNoticeArea(window.size(), notice.size()));
+    QElapsedTimer clock;
+    clock.start();
+    double fading = -1;
+    while (notice.isVisible() && clock.elapsed() < SkipNotice::HoldMs + SkipNotice::FadeMs + 2000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (clock.elapsed() < SkipNotice::HoldMs - 200) {
+            ASSERT_EQ(notice.Opacity(), 1.0) << "it holds first";
+        }
+        if (notice.Opacity() > 0 && notice.Opacity() < 1)
+            fading = notice.Opacity();
+    }
+    EXPECT_FALSE(notice.isVisible());
+    EXPECT_GE(clock.elapsed(), SkipNotice::HoldMs);
+    EXPECT_GT(fading, 0) << "it fades rather than vanishing";
+
+    struct Case {
+        QSize window, notice;
+        QRect area;
+    };
+    for (const Case& c : { Case { { 1920, 1080 }, { 600, 150 }, { 660, 1080 - 90 - 150, 600, 150 } },
+                           Case { { 1280, 720 }, { 500, 140 }, { 390, 720 - 60 - 140, 500, 140 } } })
+        EXPECT_EQ(photos::SkipNoticeArea(c.window, c.notice), c.area);
+}
+
+TEST_F(ViewerTest, AFirstPhotoThatFailsGivesWayToTheNextAndNoneLeavesTheEmptyScreen)
 {
     const QString broken = dir_.path() + "/broken.jpg";
-    fixtures::WriteFile(broken, "");
-    ImageViewer.ViewPath = broken;
-    ImageViewer.ViewMode = 1;
-    Run({ [&] {
-        EXPECT_EQ(notices_.size(), 1);
-        EXPECT_FALSE(timerStarted_);
-        EXPECT_EQ(SlideShowRunning, 0);
-        ASSERT_EQ(PhotoList.size(), 1u);
-        EXPECT_EQ(PhotoList[0].FullPath, broken);
-        EXPECT_EQ(PhotoList[0].FileName, "broken.jpg");
-        EXPECT_TRUE(PhotoList[0].Folder.isEmpty());
-    } });
+    const QString empty = dir_.path() + "/empty.png";
+    fixtures::WriteFile(broken, "not a photo");
+    fixtures::WriteFile(empty, "");
+    const QString good = AddPhoto("good.jpg", Qt::blue);
+    struct Case {
+        const char* name;
+        std::vector<QString> photos;
+        int shown;          // -1: none can be
+        const char* noticed; // the last one passed over
+    };
+    const Case cases[] = {
+        { "broken, then good", { broken, good }, 1, "broken.jpg" },
+        { "two broken, then good", { broken, empty, good }, 2, "empty.png" },
+        { "all broken", { broken, empty }, -1, "empty.png" },
+        { "a single broken file", { broken }, -1, "broken.jpg" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageViewer.ViewMode = 0;
+        PhotoList.clear();
+        for (const QString& path : c.photos)
+            PhotoList.push_back(photos::SinglePhoto(path));
+        PhotoIndex = 0;
+        PhotoLast = int(PhotoList.size()) - 1;
+        Run({ [&] {
+            EXPECT_TRUE(viewer_.lbSkipped->isVisible());
+            EXPECT_TRUE(viewer_.lbSkipped->Detail().startsWith(c.noticed)) << viewer_.lbSkipped->Detail().toStdString();
+            if (c.shown >= 0) {
+                EXPECT_EQ(PhotoIndex, c.shown);
+                EXPECT_TRUE(Near(Shown(), Qt::blue));
+                EXPECT_TRUE(timerStarted_);
+                EXPECT_FALSE(viewer_.lbEmptyImage->isVisible());
+            } else {
+                // As a folder without pictures: said so, nothing runs, keys do nothing.
+                EXPECT_TRUE(viewer_.lbEmptyImage->isVisible());
+                EXPECT_FALSE(viewer_.TransitionView1->isVisible());
+                EXPECT_FALSE(timerStarted_);
+                EXPECT_EQ(SlideShowRunning, 0);
+                viewer_.PressKey(vk::Right);
+                viewer_.PressKey(vk::Left);
+                viewer_.Timer1Timer();
+                EXPECT_FALSE(viewer_.Timer1->isActive());
+            }
+        } });
+    }
+    EXPECT_EQ(notices_.Count(), 0);
 }
 
 TEST_F(ViewerTest, StretchedOrAtItsOwnSize)

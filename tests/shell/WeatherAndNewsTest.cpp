@@ -4,7 +4,6 @@
 #include "info/InformationScreen.h"
 #include "shell/ShellState.h"
 #include "platform/Connection.h"
-#include "toolkit/ErrorNotice.h"
 
 #include "LocalHttpServer.h"
 
@@ -22,11 +21,9 @@ protected:
         saved_ = feeds::FeedHosts();
         feeds::FeedHosts().Geocoding = feeds::FeedHosts().Forecast = feeds::FeedHosts().MakerSite = server_.Url(QString());
         server_.Serve("/v1/search", 200, "application/json", R"({"generationtime_ms":0.4})");
-        previousNotice_ = toolkit::SetErrorNoticeHandler([this](QWidget*, const QString& t) { notices_ << t; });
     }
     void TearDown() override
     {
-        toolkit::SetErrorNoticeHandler(previousNotice_);
         feeds::FeedHosts() = saved_;
         SetConnectedForTests(std::nullopt);
         frmInformation = nullptr;
@@ -35,9 +32,7 @@ protected:
 
     testsupport::LocalHttpServer server_;
     TfrmInformation info_;
-    QStringList notices_;
     feeds::TFeedHosts saved_;
-    toolkit::ErrorNoticeHandler previousNotice_;
 };
 
 TEST_F(WeatherAndNewsRow, WithoutAConnectionItSaysSoAndOpensNothing)
