@@ -1,5 +1,6 @@
 // Writes the settings file of a portable program folder with the demo
-// library's folders: demo_settings PROGRAM_FOLDER MUSIC PHOTOS VIDEO
+// library's folders, and the news feed when one is given:
+//   demo_settings PROGRAM_FOLDER MUSIC PHOTOS VIDEO [NEWS_URL]
 #include "settings/AppPaths.h"
 #include "settings/Settings.h"
 
@@ -11,8 +12,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 5) {
-        std::fprintf(stderr, "usage: demo_settings PROGRAM_FOLDER MUSIC PHOTOS VIDEO\n");
+    if (args.size() != 5 && args.size() != 6) {
+        std::fprintf(stderr, "usage: demo_settings PROGRAM_FOLDER MUSIC PHOTOS VIDEO [NEWS_URL]\n");
         return 2;
     }
     InitAppPaths(QDir(args[1]).absolutePath());
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
     Settings.ShowAlbumArt = -1;
     Settings.AlbumArtMode = 4;
     Settings.Reflection = -1;
+    if (args.size() == 6)
+        Settings.NewsUrl.Set(args[5]);
     QString error;
     if (!WriteSettings(&error)) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(SettingsFile), qPrintable(error));

@@ -150,6 +150,7 @@ void TfrmTouchFolderFiles::FormActivate()
     }
 
     lbTitle->SetCaption(FolderFiles.Title);
+    setWindowTitle(FolderFiles.Title);
     for (toolkit::TsLabelFX* label : { lbTitle, lbEnter, lbEnterDescript, lbArrow, lbMove, lbESC, lbESCDescript, lbEmpty })
         label->SetFontFace(FolderFiles.FontName);
 

@@ -45,6 +45,8 @@ void TfrmTouchMsg::FormActivate()
     shp->SetPenColor(menu);
 
     sLabelFXMsg->SetCaption(TouchMsg.Message);
+    // The task list names a message by its first line.
+    setWindowTitle(TouchMsg.Message.section(QChar(13), 0, 0));
     dialogs::SetMessageColors(*sLabelFXMsg, dialogs::MessageTextIsBlack(TouchMsg.MenuColor));
     dialogs::SetDialogFont(*sLabelFXMsg, TouchMsg.FontName, TouchMsg.FontSize);
     sLabelFXOK->SetCaption(TouchMsg.OKText);

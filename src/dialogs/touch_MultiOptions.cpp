@@ -65,6 +65,7 @@ void TfrmMultiOptions::FormActivate()
     }
 
     sLabelFXTitle->SetCaption(MultiOps.Title);
+    setWindowTitle(MultiOps.Title);
     dialogs::SetDialogFont(*sLabelFXTitle, MultiOps.FontName, MultiOps.FontSize - 10);
     sLabelFXTitle->move(dialogs::MultiOptionsTitleLeft(width(), sLabelFXTitle->width()), dialogs::MultiOptionsTitleTop);
     previousTitleHeight_ = sLabelFXTitle->height();

@@ -28,6 +28,7 @@ toolkit::TImageBox* MakeSymbol(QWidget* parent, const QString& artwork)
 
 TfrmTouchPlayPauseStop::TfrmTouchPlayPauseStop(QWidget* parent) : Form(parent)
 {
+    setWindowTitle(QString::fromUtf8("재생 상태"));
     setFixedSize(OverlaySize, OverlaySize);
     dialogs::MakeSeeThrough(*this);
     imgPlay = MakeSymbol(this, QStringLiteral(":/dialogs/play.svg"));

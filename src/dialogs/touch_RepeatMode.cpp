@@ -29,6 +29,7 @@ toolkit::TImageBox* MakeBanner(QWidget* parent, const QString& artwork)
 
 TfrmRepeatMode::TfrmRepeatMode(QWidget* mainScreen, QWidget* parent) : Form(parent), mainScreen_(mainScreen)
 {
+    setWindowTitle(QString::fromUtf8("반복 모드"));
     setFixedSize(610, 138);
     dialogs::MakeSeeThrough(*this);
     imgRepeatOne = MakeBanner(this, QStringLiteral(":/dialogs/repeat_one_banner.svg"));

@@ -81,6 +81,7 @@ void Tfrm2Options::FormActivate()
     }
 
     sLabelFXTitle->SetCaption(TwoOps.Title);
+    setWindowTitle(TwoOps.Title);
     dialogs::SetDialogFont(*sLabelFXTitle, TwoOps.FontName, TwoOps.FontSize);
     dialogs::SetMessageColors(*sLabelFXTitle, dialogs::MessageTextIsBlack(TwoOps.MenuColor));
     sLabelFX1->SetCaption(TwoOps.Option1);

@@ -35,7 +35,7 @@ constexpr int kRandomStyles = 175;
 
 TfrmTouchImageViewer::TfrmTouchImageViewer(QWidget* parent) : Form(parent)
 {
-    setWindowTitle(QStringLiteral("Kivora"));
+    setWindowTitle(QString::fromUtf8("사진"));
     TransitionView1 = new TTransitionView(this);
     lbEmptyImage = new QLabel(QString::fromUtf8("이미지가 없습니다"), this);
     Timer1 = new QTimer(this);

@@ -6,14 +6,12 @@
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
 #include "shell/MakerSite.h"
+#include "shell/ShellLog.h"
 #include "shell/ShellState.h"
 
 #include <QFileInfo>
-#include <QLoggingCategory>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcMenu, "kivora.shell", QtInfoMsg)
 
 // A dialog's opacity: its own value when the user wants see-through
 // dialogs, opaque otherwise.
@@ -59,6 +57,7 @@ void ShowMenu(const char* title, const std::array<const char*, 8>& rows, int alp
 
 void TfrmKivora::ShowTouchMessage(const QString& text)
 {
+    qCDebug(lcShell).noquote() << "message:" << QString(text).replace(QChar(13), QLatin1String(" / "));
     dialogs::ShowTouchNotice(MonitorFor(Settings.StartScreen), text);
 }
 
@@ -132,7 +131,7 @@ void TfrmKivora::ConfirmExit()
     // start; saying so again at every exit would only nag.
     QString error;
     if (!WriteSettings(&error)) {
-        qCWarning(lcMenu) << "settings not saved:" << SettingsFile << error;
+        qCWarning(lcShell) << "settings not saved:" << SettingsFile << error;
         if (!SettingsInMemoryOnly())
             ShowTouchMessage(QString::fromUtf8("설정을 저장할 수 없습니다!") + QChar(13) + SettingsFile + QChar(13)
                              + SaveFailureText(error));

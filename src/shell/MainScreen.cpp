@@ -17,6 +17,7 @@
 #include "settings/AppPaths.h"
 #include "settings/Settings.h"
 #include "shell/MainScreenLayout.h"
+#include "shell/ShellLog.h"
 #include "shell/ShellState.h"
 #include "text/TextHelpers.h"
 #include "toolkit/Colors.h"
@@ -348,6 +349,7 @@ void TfrmKivora::ShowRepeatIcon()
     case 3: imgRepeatAllShuffle->show(); break;
     default: break;
     }
+    qCDebug(lcShell) << "repeat mode" << RepeatMode;
     Settings.AudioRepeatMode = RepeatMode;
 }
 
@@ -362,6 +364,14 @@ void TfrmKivora::StopMusicOutputAndWait() { DXAudioOut1->Stop(false); }
 void TfrmKivora::StopRadioOutput() { DSAudioOutRadio->Stop(true); }
 
 void TfrmKivora::SetScreenMode(int mode)
+{
+    const int before = ScreenMode;
+    ApplyScreenMode(mode);
+    if (ScreenMode != before)
+        qCDebug(lcShell) << "screen mode" << ScreenMode;
+}
+
+void TfrmKivora::ApplyScreenMode(int mode)
 {
     switch (mode) {
     case 0:

@@ -172,6 +172,8 @@ private:
     void StopMusicOutputAndWait();
     void StopRadioOutput();
     void HideModePictures();
+    // SetScreenMode without its log line.
+    void ApplyScreenMode(int mode);
     // Steps 1-5 of a song start from row i; rows that cannot be played are
     // skipped in the direction step, a whole lap of them ends the music.
     bool StartRow(int i, int step);

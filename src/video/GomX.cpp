@@ -33,7 +33,7 @@ QRect VideoWindowArea(const QList<QRect>& screens, std::int32_t monitorLeft)
 
 TfrmGomX::TfrmGomX(QWidget* parent) : Form(parent)
 {
-    setWindowTitle(QString::fromUtf8("나리온"));
+    setWindowTitle(QString::fromUtf8("동영상"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
