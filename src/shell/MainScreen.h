@@ -192,6 +192,8 @@ private:
     std::vector<HeldKey> heldKeys_;
     // The station's title as it came, before the label shortened it.
     QString radioTitle_;
+    // Drops clicks while a channel connects (RadioCommand.cpp).
+    QObject* radioClickBlocker_ = nullptr;
 
     QString appFolder_;
     bool activatedBefore_ = false;

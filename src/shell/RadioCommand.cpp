@@ -38,11 +38,19 @@ constexpr std::chrono::milliseconds kChannelStopBound(2000);
 constexpr std::size_t kMostHeldKeys = 8;
 
 // Clicks while a channel connects are dropped: the logo or the close text
-// would run their command inside the wait.
+// would run their command inside the wait. It stays installed for the whole
+// run and is only switched: installing an application filter from inside a
+// key's handling makes Qt hand that same key to the next filter again.
 class ClickBlocker : public QObject {
+public:
+    using QObject::QObject;
+    bool blocking = false;
+
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
+        if (!blocking)
+            return false;
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -59,28 +67,29 @@ protected:
 // serving its timers and taking keys: the main screen's key handler holds
 // them or gives the connection up, so none of them starts a command here.
 template <class Work>
-void RunBesideTheScreen(Work work)
+void RunBesideTheScreen(ClickBlocker& clicks, Work work)
 {
     std::atomic<bool> done {false};
     std::unique_ptr<QThread> thread(QThread::create([&] {
         work();
         done = true;
     }));
-    ClickBlocker clicks;
-    qApp->installEventFilter(&clicks);
+    clicks.blocking = true;
     thread->start();
     while (!done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         thread->wait(QDeadlineTimer(10));
     }
     thread->wait();
-    qApp->removeEventFilter(&clicks);
+    clicks.blocking = false;
 }
 
 } // namespace
 
 void TfrmKivora::BuildRadioControls()
 {
+    radioClickBlocker_ = new ClickBlocker(this);
+    qApp->installEventFilter(radioClickBlocker_);
     sLabelFXStreamTitle = new toolkit::TsLabelFX(pnBackimg);
     // A shade softer than the channel name above it.
     sLabelFXStreamTitle->SetTextColor(QColor(0xD8, 0xD8, 0xD8));
@@ -177,7 +186,7 @@ void TfrmKivora::StartRadio()
     radioGiveUp_ = giveUp;
     heldKeys_.clear();
     radioConnecting_ = true;
-    RunBesideTheScreen([&] { ok = audio::radio::TuneStreamInput(*WMStreamedIn1, url, giveUp); });
+    RunBesideTheScreen(*static_cast<ClickBlocker*>(radioClickBlocker_), [&] { ok = audio::radio::TuneStreamInput(*WMStreamedIn1, url, giveUp); });
     radioConnecting_ = false;
     // The keys held meanwhile act once this command is over.
     const auto replay = qScopeGuard([this] { ReplayHeldKeys(); });
