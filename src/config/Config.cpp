@@ -24,6 +24,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -53,12 +54,35 @@ void SetCombo(QComboBox* box, int storedValue, int defaultValue)
 
 std::int32_t ComboValue(const QComboBox* box) { return box->currentIndex() + 1; }
 
+// The colour dialog is the toolkit's own and knows Escape only: the remote's
+// Back key closes it the same way. Installed once, at creation.
+class BackClosesDialog : public QObject {
+public:
+    explicit BackClosesDialog(QDialog* dialog) : QObject(dialog), dialog_(dialog) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || !dialog_->isVisible())
+            return false;
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (!target || target->window() != dialog_ || VirtualKeyCode(*static_cast<QKeyEvent*>(e)) != vk::BrowserBack)
+            return false;
+        dialog_->reject();
+        return true;
+    }
+
+private:
+    QDialog* dialog_;
+};
+
 } // namespace
 
 TfrmConfig::TfrmConfig(QWidget* owner, QWidget* parent) : Form(parent), owner_(owner)
 {
     BuildControls();
     ColorDialog1 = new QColorDialog(this);
+    qApp->installEventFilter(new BackClosesDialog(ColorDialog1));
     focusFrame_ = new config::FocusFrame(this);
     entry_ = new config::OnScreenEntry(this);
     connect(qApp, &QApplication::focusChanged, this, &TfrmConfig::UpdateFocusFrame);

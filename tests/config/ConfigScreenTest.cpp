@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
@@ -589,6 +590,32 @@ TEST_F(ConfigScreen, LoadingRunsTheCheckBoxHandlersInFieldOrder)
         EXPECT_EQ(config_.lbVersion->text(), "V1.0.1.29");
         config_.PressKey(27);
     }));
+}
+
+// The remote's Back leaves the colour dialog as Escape does, choosing nothing.
+TEST_F(ConfigScreen, BackClosesTheColourDialogWithoutAChoice)
+{
+    StartWith([](TSettings& s) { s.MenuColor = 0x00FF0000; });
+    bool wasOpen = false;
+    ASSERT_TRUE(Show([&] {
+        QTimer::singleShot(0, &config_, [&] {
+            QColorDialog* dialog = config_.ColorDialog1;
+            wasOpen = dialog->isVisible();
+            dialog->setCurrentColor(Qt::green);
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+            QKeyEvent back(QEvent::KeyPress, Qt::Key_Back, Qt::NoModifier);
+            QApplication::sendEvent(target, &back);
+            // Should Back not close it, the test ends instead of hanging.
+            QTimer::singleShot(2000, dialog, [dialog] {
+                if (dialog->isVisible())
+                    dialog->accept();
+            });
+        });
+        config_.sbtnSelectMenuColorClick();
+        config_.sbtnSaveClick();
+    }));
+    EXPECT_TRUE(wasOpen);
+    EXPECT_EQ(FileRecord().MenuColor, 0x00FF0000u) << "the green on the dialog was not chosen";
 }
 
 TEST_F(ConfigScreen, OneColourDialogOpensOnTheColourChosenLast)
