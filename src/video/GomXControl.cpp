@@ -4,6 +4,7 @@
 #include "base/FileNames.h"
 #include "video/MpvRenderView.h"
 #include "video/SubtitleFile.h"
+#include "video/SubtitleSearch.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -154,6 +155,8 @@ bool TGomX::Prepare()
         { "demuxer-lavf-o", "protocol_whitelist=file,crypto,data" },
         // Subtitles are only the ones the window names.
         { "sub-auto", "no" },
+        // Of the subtitle tracks inside a video, Korean first, then English.
+        { "slang", "ko,kor,en,eng" },
         { "osd-level", "1" },
         // Decoding is done on the CPU (mpv's default); probing the GPU
         // decoders' interop at each file only costs time.
@@ -336,9 +339,12 @@ void TGomX::AddSubtitle()
     // mpv would read all of it for nothing. What is handed on is what was
     // read here, in UTF-8, with no more cues than a film has, from memory:
     // mpv never opens the file itself.
-    const auto subtitle = video::ReadSubtitleForPlayer(subUrl_);
-    if (!subtitle)
+    const auto subtitle = video::IsSamiName(subUrl_) ? video::ReadSubtitleForPlayer(subUrl_)
+                                                     : video::ReadTextSubtitleForPlayer(subUrl_);
+    if (!subtitle) {
+        qCInfo(lcVideo) << "the subtitle beside the video has no text to show";
         return;
+    }
     if (subtitle->Cut)
         qCWarning(lcVideo) << "the subtitle's cues after the first" << video::MaxSubtitleCues << "are left out";
     mpvlib::mpv_set_property_string(Player(), "sub-codepage", "utf-8");
