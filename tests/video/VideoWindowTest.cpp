@@ -117,6 +117,10 @@ TEST_F(VideoWindowTest, FindsTheSubtitleBesideTheVideo)
                            "Style: Default,NanumGothic,20,&H00FFFFFF,0,0,2,10,10,10\n\n[Events]\n"
                            "Format: Layer, Start, End, Style, Text\nDialogue: 0,0:00:00.00,0:00:20.00,Default,"
         + Greeting.toUtf8() + "\n";
+    const QByteArray lowerSami = "\r\n<sami><body><sync start=0><p>" + Greeting.toUtf8() + "</body></sami>";
+    const QByteArray bilingual = "<SAMI><HEAD><STYLE><!-- .ENCC { lang:en-US; } .KRCC { lang:ko-KR; } --></STYLE></HEAD>"
+                                 "<BODY><SYNC Start=0><P Class=ENCC>Hello<P Class=KRCC>"
+        + Greeting.toUtf8() + "<SYNC Start=20000><P Class=ENCC>&nbsp;<P Class=KRCC>&nbsp;</BODY></SAMI>";
     struct Case {
         const char* name;
         QString video;
@@ -135,6 +139,8 @@ TEST_F(VideoWindowTest, FindsTheSubtitleBesideTheVideo)
         { "SubRip in code page 949", "srt2.avi", "srt2.srt", srtCp949, true },
         { "SubRip with a language", "lang.mkv", "lang.ko.srt", srtUtf8, true },
         { "WebVTT", "web.avi", "web.vtt", vtt, true },
+        { "SAMI after a blank line, in lower case", "low.avi", "low.smi", lowerSami, true },
+        { "bilingual SAMI: the Korean class only", "bi.avi", "bi.smi", bilingual, true },
         { "ASS", "ass.avi", "ass.ass", ass, true },
     };
     for (const auto& c : cases) {
