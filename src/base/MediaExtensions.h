@@ -20,6 +20,10 @@ inline constexpr std::array<const char*, 3> MusicExtensions { "mp3", "wav", "wma
 // Songs FFmpeg decodes and tags, by the whole extension.
 inline constexpr std::array<const char*, 6> NewerMusicExtensions { "flac", "ogg", "opus", "m4a", "wv", "ape" };
 
+// Photos of today's phones and cameras, by the whole extension, beside the
+// BMP, JPEG, GIF and PNG each viewer knew.
+inline constexpr std::array<const char*, 6> NewerPhotoExtensions { "webp", "tif", "tiff", "heic", "heif", "avif" };
+
 // Whether ext (without its dot) is one of the words, ASCII letters compared
 // without case.
 template <class Words>

@@ -31,7 +31,7 @@ bool PassesFileFilter(std::string_view fileName, int fileFilter)
     case 0: return true;
     case 1: return base::IsOneOf(ext, base::VideoExtensions) || base::IsOneOf(ext, base::NewerVideoExtensions);
     case 2: return base::IsOneOf(ext, audio) || base::IsOneOf(ext, base::NewerMusicExtensions);
-    case 3: return base::IsOneOf(ext, image);
+    case 3: return base::IsOneOf(ext, image) || base::IsOneOf(ext, base::NewerPhotoExtensions);
     default: return false;
     }
 }

@@ -52,7 +52,7 @@ bool TakenForMediaKind(std::string_view fileName, int kind)
     case 0: return true;
     case 1: return TakenBy(ext, base::VideoExtensions, base::NewerVideoExtensions);
     case 2: return TakenBy(ext, base::MusicExtensions, base::NewerMusicExtensions);
-    case 3: return ContainsAny(ext, std::array { "BMP", "JPG", "GIF", "PNG" });
+    case 3: return TakenBy(ext, std::array { "BMP", "JPG", "GIF", "PNG" }, base::NewerPhotoExtensions);
     default: return false;
     }
 }
@@ -68,7 +68,7 @@ PickedKind ClassifyPickedFile(const QString& ext)
         return PickedKind::Music;
     // Only these two: the viewer shows GIF and PNG in a folder, but a single
     // one picked here counts as not supported.
-    if (ContainsAny(bytes, std::array { "jpg", "bmp" }))
+    if (TakenBy(bytes, std::array { "jpg", "bmp" }, base::NewerPhotoExtensions))
         return PickedKind::Photo;
     return PickedKind::Unsupported;
 }

@@ -120,6 +120,8 @@ TEST(PhotoListTest, PicturesAreTakenByTheirExtension)
     } cases[] = {
         { "a.jpg", true }, { "b.JPEG", false }, { "c.png", true }, { "d.Bmp", true },  { "e.gif", true },
         { "f.jpgx", true }, { "g.txt", false }, { "noext", false }, { "h.png.txt", false }, { ".hidden.PNG", true },
+        { "i.webp", true }, { "j.TIF", true }, { "k.tiff", true }, { "l.HEIC", true }, { "m.heif", true },
+        { "n.avif", true }, { "o.heics", false }, { "p.xwebp", false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(photos::IsPhotoFileName(QString::fromLatin1(c.name)), c.photo) << c.name;

@@ -160,7 +160,8 @@ TEST(MediaKindsTest, ExtensionContainsAWordOfTheKind)
         { "m.FLV", 1, true },     { "m.mp3", 1, false },  { "m.webm", 1, true },   { "m.TS", 1, true },
         { "m.tsv", 1, false },    { "m.form", 1, false }, { "m.rmvb", 1, true },   { "m.m2ts", 1, true },
         { "m.flac", 1, false },
-        { "p.gif", 3, true },     { "p.JPG", 3, true },   { "p.jpeg", 3, false },  { "p.webp", 3, false },
+        { "p.gif", 3, true },     { "p.JPG", 3, true },   { "p.jpeg", 3, false },  { "p.webp", 3, true },
+        { "p.HEIC", 3, true },    { "p.tif", 3, true },   { "p.avif", 3, true },   { "p.heicx", 3, false },
         { "anything", 0, true },  { "a.mp3", 4, false },  { "a.mp3", -1, false }, { ".mp3", 2, true },
     };
     for (const Case& c : cases)
@@ -181,7 +182,8 @@ TEST(MediaKindsTest, DirectPickClassifiesByExtensionFirstRuleWinning)
         { ".avi.mp3", PickedKind::Video },       { ".txt", PickedKind::Unsupported },
         { ".FLAC", PickedKind::Music },  { ".m4a", PickedKind::Music },       { ".opus", PickedKind::Music },
         { ".MOV", PickedKind::Video },   { ".ts", PickedKind::Video },        { ".tsv", PickedKind::Unsupported },
-        { ".webp", PickedKind::Unsupported },
+        { ".webp", PickedKind::Photo },  { ".HEIC", PickedKind::Photo },     { ".tiff", PickedKind::Photo },
+        { ".webpx", PickedKind::Unsupported },
     };
     for (const Case& c : cases)
         EXPECT_EQ(shell::ClassifyPickedFile(c.ext), c.kind) << c.ext;
