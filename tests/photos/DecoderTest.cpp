@@ -5,10 +5,7 @@
 #include "photos/loading/JpegDecoder.h"
 #include "photos/loading/PhotoDecoder.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -192,31 +189,6 @@ TEST(PhotoDecoderTest, ScaledJpegDecodingKeepsEnoughPixels)
     EXPECT_EQ(JpegScaleNumerator({ 640, 480 }, { 640, 480 }), 8);
 }
 
-// A picture in a format Qt writes through its plug-ins ("WEBP", "TIFF").
-QByteArray QtBytes(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 100);
-    return bytes;
-}
-
-// A picture encoded by libheif's own heif-enc tool: HEIC, or AVIF with "-A".
-QByteArray HeifBytes(const QImage& image, const QStringList& options = {})
-{
-    QTemporaryDir dir;
-    const QString png = dir.filePath("in.png"), out = dir.filePath("out.heif");
-    if (!image.save(png, "PNG"))
-        return {};
-    QProcess tool;
-    tool.start(QStringLiteral("heif-enc"), options + QStringList { "-q", "95", "-o", out, png });
-    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
-        return {};
-    QFile file(out);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TEST(PhotoDecoderTest, EveryFormatShowsAtTheSizeAsked)
 {
     const QImage opaque = TwoHalves(200, 100, Qt::red, Qt::blue);
@@ -239,10 +211,10 @@ TEST(PhotoDecoderTest, EveryFormatShowsAtTheSizeAsked)
         { "PNG with alpha", fixtures::PngBytes(translucent), QColor(0, 128, 0), QColor(0, 128, 0) },
         { "BMP", fixtures::BmpBytes(opaque), Qt::red, Qt::blue },
         { "GIF, first frame", fixtures::GifBytes(200, 100, { Qt::red, Qt::blue }), Qt::red, Qt::red },
-        { "WebP", QtBytes(opaque, "WEBP"), Qt::red, Qt::blue },
-        { "TIFF", QtBytes(opaque, "TIFF"), Qt::red, Qt::blue },
-        { "HEIC", HeifBytes(opaque), Qt::red, Qt::blue },
-        { "AVIF", HeifBytes(opaque, { "-A" }), Qt::red, Qt::blue },
+        { "WebP", fixtures::QtBytes(opaque, "WEBP"), Qt::red, Qt::blue },
+        { "TIFF", fixtures::QtBytes(opaque, "TIFF"), Qt::red, Qt::blue },
+        { "HEIC", fixtures::HeifBytes(opaque), Qt::red, Qt::blue },
+        { "AVIF", fixtures::HeifBytes(opaque, { "-A" }), Qt::red, Qt::blue },
     };
     ASSERT_EQ(cases[2].bytes.at(28), 1) << "the interlaced fixture is not interlaced";
     for (const Case& c : cases) {
