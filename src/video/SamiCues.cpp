@@ -106,6 +106,12 @@ TSamiCues ParseSami(const QString& text, std::size_t maxCues)
     if (result.LanguageClass.isEmpty() && !classes.empty())
         result.LanguageClass = classes.front().Name;
 
+    // Comments hold what the author took out, SYNCs included; the style
+    // block was read above, inside its own comment.
+    static const Re comment(QStringLiteral("<!--.*?-->"), Re::DotMatchesEverythingOption);
+    QString body = text;
+    body.remove(comment);
+
     static const Re sync(QStringLiteral("<sync\\b[^>]*?start\\s*=\\s*[\"']?(-?\\d+)[^>]*>"), kNoCase);
     static const Re paragraph(QStringLiteral("<p\\b([^>]*)>"), kNoCase);
     static const Re classAttribute(QStringLiteral("class\\s*=\\s*[\"']?([\\w-]+)"), kNoCase);
@@ -116,14 +122,14 @@ TSamiCues ParseSami(const QString& text, std::size_t maxCues)
         qsizetype Begin, End; // the markup up to the next SYNC
     };
     std::vector<TSync> syncs;
-    for (auto it = sync.globalMatch(text); it.hasNext();) {
+    for (auto it = sync.globalMatch(body); it.hasNext();) {
         const auto m = it.next();
         if (!syncs.empty())
             syncs.back().End = m.capturedStart();
-        syncs.push_back({ m.captured(1).toInt(), m.capturedEnd(), text.size() });
+        syncs.push_back({ m.captured(1).toInt(), m.capturedEnd(), body.size() });
     }
     if (!syncs.empty()) {
-        const auto end = bodyEnd.match(text, syncs.back().Begin);
+        const auto end = bodyEnd.match(body, syncs.back().Begin);
         if (end.hasMatch())
             syncs.back().End = end.capturedStart();
     }
@@ -136,7 +142,7 @@ TSamiCues ParseSami(const QString& text, std::size_t maxCues)
     };
     std::vector<TLine> lines;
     for (const TSync& s : syncs) {
-        const QString block = text.mid(s.Begin, s.End - s.Begin);
+        const QString block = body.mid(s.Begin, s.End - s.Begin);
         bool ofClass = false;
         QStringList texts;
         auto it = paragraph.globalMatch(block);

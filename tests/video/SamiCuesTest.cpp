@@ -42,6 +42,8 @@ TEST(SamiCues, ToleratesWhatRealFilesDo)
           "<sync start=\"50\"><p class=\"en-US\"></p></sync></body></sami>",
           "en-US", { { 5, 50, "Butterfly." } } },
         { "no cue at all", "<SAMI><BODY></BODY></SAMI>", "", {} },
+        { "a SYNC taken out in a comment", "<SAMI><BODY><SYNC Start=0><P>하나<!-- <SYNC Start=500><P>빠짐 -> -->"
+          "<SYNC Start=1000><P>&nbsp;</BODY></SAMI>", "", { { 0, 1000, "하나" } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
