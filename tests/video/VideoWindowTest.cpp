@@ -10,6 +10,7 @@
 #include "platform/VirtualKeys.h"
 #include "remote/RemoteKeys.h"
 #include "video/GomX.h"
+#include "video/SamiCues.h"
 #include "video/SubtitleFile.h"
 
 #include <QDir>
@@ -186,6 +187,34 @@ TEST_F(VideoWindowTest, TheKoreanTrackInsideTheVideoIsShownFirst)
         subtitleText = window_->GomX1->SubtitleText();
     }));
     EXPECT_EQ(subtitleText, Greeting);
+}
+
+// Every real-world SAMI file with a cue of its chosen class reaches mpv as a
+// subtitle track; one without any cue adds none.
+TEST_F(VideoWindowTest, EveryCorpusSamiFileWithCuesGivesTheVideoASubtitleTrack)
+{
+    const QDir corpus(QStringLiteral(KIVORA_CORPUS_DIR "/sami"));
+    const QStringList files = corpus.entryList({ "*.smi", "*.sami" }, QDir::Files);
+    ASSERT_GE(files.size(), 50);
+    int withCues = 0;
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const auto text = video::ReadSubtitleForPlayer(corpus.filePath(name));
+        ASSERT_TRUE(text.has_value());
+        const bool cues = !video::ParseSami(QString::fromUtf8(text->Utf8), video::MaxSubtitleCues).Cues.empty();
+        withCues += cues ? 1 : 0;
+        const QString video = PutVideo("corpus.avi", longVideo_);
+        QFile::remove(dir_.filePath("corpus.smi"));
+        ASSERT_TRUE(QFile::copy(corpus.filePath(name), dir_.filePath("corpus.smi")));
+        bool added = false;
+        EXPECT_TRUE(Play(video, [&] {
+            ASSERT_TRUE(Started());
+            added = WaitFor([] { return window_->GomX1->PropertyText("track-list").contains("\"type\":\"sub\""); },
+                            cues ? 5000 : 300);
+        }));
+        EXPECT_EQ(added, cues);
+    }
+    EXPECT_GE(withCues, 50);
 }
 
 TEST_F(VideoWindowTest, KeysDriveThePlayer)
