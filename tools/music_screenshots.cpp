@@ -1,7 +1,8 @@
 // Renders the main screen in music mode at 1920 x 1080: a song with a
 // Korean title and a JPEG cover in its tag, in album-art mode 1 (the cover
 // fills the screen) and mode 4 (small cover with its reflection over the
-// background), into PNG files.
+// background), and a FLAC song whose cover is its PICTURE block with its
+// reflection, into PNG files.
 //
 //   music_screenshots [OUTPUT_FOLDER]     (default: ./screenshots)
 #include "platform/Monitors.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -89,6 +91,25 @@ QByteArray TaggedSong(const QString& title, const QString& artist, const QByteAr
     frame[1] = '\xFB';
     frame[2] = '\x90';
     return header + body + frame.repeated(2000);
+}
+
+// A FLAC song made by the ffmpeg tool: Vorbis comments and the cover as its
+// PICTURE block.
+bool WriteFlacSong(const QString& path, const QString& title, const QString& artist, const QByteArray& jpeg)
+{
+    const QString coverPath = path + QStringLiteral(".jpg");
+    QFile cover(coverPath);
+    if (!cover.open(QIODevice::WriteOnly) || cover.write(jpeg) != jpeg.size())
+        return false;
+    cover.close();
+    QProcess tool;
+    tool.start(QStringLiteral("ffmpeg"),
+               { "-v", "error", "-y", "-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo:d=20", "-i", coverPath, "-map", "0:a",
+                 "-map", "1:v", "-c:v", "copy", "-disposition:v", "attached_pic", "-metadata", "title=" + title,
+                 "-metadata", "artist=" + artist, "-c:a", "flac", path });
+    const bool made = tool.waitForFinished(60000) && tool.exitCode() == 0;
+    QFile::remove(coverPath);
+    return made;
 }
 
 int failures = 0;
@@ -165,7 +186,13 @@ int main(int argc, char** argv)
         return 1;
     longSong.close();
 
+    QTemporaryDir flacSongs;
+    if (!WriteFlacSong(flacSongs.filePath(QStringLiteral("03 가을.flac")), QString::fromUtf8("가을 편지"),
+                       QString::fromUtf8("한강 트리오"), CoverJpeg()))
+        return 1;
+
     Shoot(folder, QStringLiteral("music_mode1.png"), 1, false, songs.path(), pictures.path());
+    Shoot(folder, QStringLiteral("music_flac_reflection.png"), 2, true, flacSongs.path(), pictures.path());
     Shoot(folder, QStringLiteral("music_long_title.png"), 3, false, longSongs.path(), pictures.path());
     Shoot(folder, QStringLiteral("music_mode4_reflection.png"), 4, true, songs.path(), pictures.path());
     return failures == 0 ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "dialogs/FolderListing.h"
 
 #include "base/FileNames.h"
+#include "base/MediaExtensions.h"
 #include "platform/FolderEntries.h"
 #include "text/CodePage.h"
 #include "text/Collation.h"
@@ -21,24 +22,16 @@ QString BracketedText(const QString& name) { return QStringLiteral("[ ") + name 
 
 bool PassesFileFilter(std::string_view fileName, int fileFilter)
 {
+    // The browser's own audio list keeps .asf, a container of WMA songs too.
     static const char* const audio[] = { "mp3", "wav", "wma", "asf", "ogg" };
     static const char* const image[] = { "jpg", "png", "bmp" };
     const std::size_t dot = fileName.rfind('.');
     const std::string_view ext = dot == std::string_view::npos ? std::string_view() : fileName.substr(dot + 1);
-    // The words are ASCII: folding ASCII letters is lower-casing the extension.
-    const auto among = [&](const auto& words) {
-        return std::any_of(std::begin(words), std::end(words), [&](const char* w) {
-            const std::string_view word(w);
-            return word.size() == ext.size() && std::equal(ext.begin(), ext.end(), word.begin(), [](char a, char b) {
-                       return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
-                   });
-        });
-    };
     switch (fileFilter) {
     case 0: return true;
-    case 1: return among(VideoExtensions);
-    case 2: return among(audio);
-    case 3: return among(image);
+    case 1: return base::IsOneOf(ext, base::VideoExtensions) || base::IsOneOf(ext, base::NewerVideoExtensions);
+    case 2: return base::IsOneOf(ext, audio) || base::IsOneOf(ext, base::NewerMusicExtensions);
+    case 3: return base::IsOneOf(ext, image) || base::IsOneOf(ext, base::NewerPhotoExtensions);
     default: return false;
     }
 }

@@ -23,10 +23,6 @@ struct FolderRow {
     QByteArray NativeName;
 };
 
-// The extensions of video files, lower case without the dot: the browser
-// lists them, and the video scan and the direct pick take them.
-inline constexpr std::array<const char*, 8> VideoExtensions { "mpg", "avi", "mkv", "wmv", "flv", "swf", "mp4", "asf" };
-
 // The back entry's text.
 QString BackEntryText();
 // "[ " + name + " ]".

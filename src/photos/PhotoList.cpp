@@ -1,6 +1,7 @@
 #include "photos/PhotoList.h"
 
 #include "base/FileNames.h"
+#include "base/MediaExtensions.h"
 #include "platform/FolderEntries.h"
 #include "text/TextHelpers.h"
 
@@ -15,7 +16,7 @@ bool IsPhotoFileName(const QString& name)
         if (ext.contains(QLatin1String(kind)))
             return true;
     }
-    return false;
+    return base::IsOneOf(ext.toLatin1().toStdString(), base::NewerPhotoExtensions);
 }
 
 std::vector<TPhotoEntry> ListFolderPhotos(const QString& folder)

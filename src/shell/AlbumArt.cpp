@@ -1,6 +1,7 @@
 // Album art and the per-song background of music mode.
 #include "shell/MainScreen.h"
 
+#include "audio/engine/WMIn.h"
 #include "audio/music/Cover.h"
 #include "audio/music/MusicLayout.h"
 #include "audio/music/PlayOrder.h"
@@ -84,18 +85,26 @@ void TfrmKivora::RelayoutAlbumArt()
     if (!IsOn(Settings.ShowAlbumArt) || CurrentTrack < 0 || CurrentTrack >= ListView1.Count())
         return;
     const TPlayListRow& row = ListView1.Row(CurrentTrack);
-    if (music::InputFor(row.Ext) == music::TrackInput::Mp3)
+    const music::TrackInput input = music::InputFor(row.Ext);
+    if (input == music::TrackInput::Mp3)
         imgMusic->setVisible(!LoadAlbumArt(row.Path));
+    else if (input == music::TrackInput::Ffmpeg)
+        imgMusic->setVisible(!ShowAlbumArtImage(music::DecodeCover(WMIn1->AttachedPicture())));
 }
 
 bool TfrmKivora::LoadAlbumArt(const QString& path)
 {
     QImage cover;
     const music::CoverResult result = music::ReadCover(path, cover);
+    return ShowAlbumArtImage(result == music::CoverResult::Loaded ? cover : QImage());
+}
+
+bool TfrmKivora::ShowAlbumArtImage(const QImage& cover)
+{
     imgAlbumArt->Clear();
     AdvReflectionImage1->Clear();
     AdvReflectionImage1->hide();
-    if (result != music::CoverResult::Loaded)
+    if (cover.isNull())
         return false;
     const int mode = Settings.AlbumArtMode;
     imgAlbumArt->SetPicture(cover);

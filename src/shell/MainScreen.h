@@ -98,6 +98,8 @@ public:
     // with the playing song's cover in it.
     void RelayoutAlbumArt();
     bool LoadAlbumArt(const QString& path);
+    // Shows a cover already decoded; false (nothing shown) for a null one.
+    bool ShowAlbumArtImage(const QImage& cover);
     void ShowFolderBackgroundImage();
 
     // The end of the program, whoever asks for it (the exit question, a

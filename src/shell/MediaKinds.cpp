@@ -1,7 +1,7 @@
 #include "shell/MediaKinds.h"
 
 #include "base/FileNames.h"
-#include "dialogs/FolderListing.h"
+#include "base/MediaExtensions.h"
 #include "platform/FolderEntries.h"
 
 #include <algorithm>
@@ -32,6 +32,15 @@ bool ContainsAny(std::string_view text, const Words& words)
     });
 }
 
+// The kinds the first release knew take an extension containing one of their
+// words; the newer ones only their whole extension.
+template <class Words, class Newer>
+bool TakenBy(std::string_view extWithDot, const Words& words, const Newer& newer)
+{
+    const std::string_view bare = extWithDot.empty() ? extWithDot : extWithDot.substr(1);
+    return ContainsAny(extWithDot, words) || base::IsOneOf(bare, newer);
+}
+
 } // namespace
 
 bool TakenForMediaKind(std::string_view fileName, int kind)
@@ -41,9 +50,9 @@ bool TakenForMediaKind(std::string_view fileName, int kind)
     const std::string_view ext = dot == std::string_view::npos ? std::string_view() : fileName.substr(dot);
     switch (kind) {
     case 0: return true;
-    case 1: return ContainsAny(ext, dialogs::VideoExtensions);
-    case 2: return ContainsAny(ext, std::array { "MP3", "WAV", "WMA" });
-    case 3: return ContainsAny(ext, std::array { "BMP", "JPG", "GIF", "PNG" });
+    case 1: return TakenBy(ext, base::VideoExtensions, base::NewerVideoExtensions);
+    case 2: return TakenBy(ext, base::MusicExtensions, base::NewerMusicExtensions);
+    case 3: return TakenBy(ext, std::array { "BMP", "JPG", "GIF", "PNG" }, base::NewerPhotoExtensions);
     default: return false;
     }
 }
@@ -53,13 +62,13 @@ PickedKind ClassifyPickedFile(const QString& ext)
     const QByteArray utf8 = ext.toUtf8();
     const std::string_view bytes(utf8.constData(), std::size_t(utf8.size()));
     // Every video the browser lists plays, .mp4 included.
-    if (ContainsAny(bytes, dialogs::VideoExtensions))
+    if (TakenBy(bytes, base::VideoExtensions, base::NewerVideoExtensions))
         return PickedKind::Video;
-    if (ContainsAny(bytes, std::array { "mp3", "wav", "wma" }))
+    if (TakenBy(bytes, base::MusicExtensions, base::NewerMusicExtensions))
         return PickedKind::Music;
     // Only these two: the viewer shows GIF and PNG in a folder, but a single
     // one picked here counts as not supported.
-    if (ContainsAny(bytes, std::array { "jpg", "bmp" }))
+    if (TakenBy(bytes, std::array { "jpg", "bmp" }, base::NewerPhotoExtensions))
         return PickedKind::Photo;
     return PickedKind::Unsupported;
 }

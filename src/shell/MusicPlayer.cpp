@@ -6,6 +6,7 @@
 #include "audio/engine/DXAudioOut.h"
 #include "audio/engine/WMIn.h"
 #include "audio/engine/WaveIn.h"
+#include "audio/music/Cover.h"
 #include "audio/music/MusicLayout.h"
 #include "audio/music/PlayOrder.h"
 #include "dialogs/RepeatModeState.h"
@@ -168,7 +169,8 @@ bool TfrmKivora::OpenTrack(int i)
     switch (kind) {
     case music::TrackInput::None: return false;
     case music::TrackInput::Mp3:
-    case music::TrackInput::WindowsMedia: {
+    case music::TrackInput::WindowsMedia:
+    case music::TrackInput::Ffmpeg: {
         const bool mp3 = kind == music::TrackInput::Mp3;
         audio::TWMIn* in = mp3 ? MP3In1.get() : WMIn1.get();
         in->SetFileName(path);
@@ -176,11 +178,12 @@ bool TfrmKivora::OpenTrack(int i)
             return false;
         const audio::TId3v2Tags& tags = in->Id3v2Tags();
         NowPlaying = music::NowPlayingText(tags.Title(), tags.Artist(), name);
-        if (mp3) {
-            if (IsOn(Settings.ShowAlbumArt) && LoadAlbumArt(path))
-                imgMusic->hide();
-            else
-                imgMusic->show();
+        if (kind != music::TrackInput::WindowsMedia) {
+            // An MP3's cover comes from its ID3v2 tag, the others' from the
+            // picture FFmpeg found in the file.
+            const bool shown = IsOn(Settings.ShowAlbumArt)
+                && (mp3 ? LoadAlbumArt(path) : ShowAlbumArtImage(music::DecodeCover(in->AttachedPicture())));
+            imgMusic->setVisible(!shown);
         } else {
             imgMusic->show();
             imgAlbumArt->hide();

@@ -5,6 +5,7 @@
 #include "dialogs/touch_Volume.h"
 #include "platform/VirtualKeys.h"
 #include "text/TextHelpers.h"
+#include "video/SubtitleSearch.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -90,8 +91,8 @@ void TfrmGomX::FormActivate()
     GomX1->PlayerStop();
     GomX1->SetUrl(VideoFile);
 
-    const QString subtitle = text::ChangeFileExtension(VideoFile, QStringLiteral(".smi"));
-    if (base::PathExists(subtitle)) {
+    const QString subtitle = video::SubtitleBeside(VideoFile);
+    if (!subtitle.isEmpty()) {
         GomX1->SetEnableSubtitle(1);
         GomX1->SetSubUrl(subtitle);
     } else {

@@ -3,7 +3,9 @@
 #include "audio/engine/device/WaveVolume.h"
 #include "base/FileNames.h"
 #include "video/MpvRenderView.h"
+#include "video/SamiCues.h"
 #include "video/SubtitleFile.h"
+#include "video/SubtitleSearch.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -154,6 +156,8 @@ bool TGomX::Prepare()
         { "demuxer-lavf-o", "protocol_whitelist=file,crypto,data" },
         // Subtitles are only the ones the window names.
         { "sub-auto", "no" },
+        // Of the subtitle tracks inside a video, Korean first, then English.
+        { "slang", "ko,kor,en,eng" },
         { "osd-level", "1" },
         // Decoding is done on the CPU (mpv's default); probing the GPU
         // decoders' interop at each file only costs time.
@@ -336,11 +340,24 @@ void TGomX::AddSubtitle()
     // mpv would read all of it for nothing. What is handed on is what was
     // read here, in UTF-8, with no more cues than a film has, from memory:
     // mpv never opens the file itself.
-    const auto subtitle = video::ReadSubtitleForPlayer(subUrl_);
-    if (!subtitle)
+    const bool sami = video::IsSamiName(subUrl_);
+    auto subtitle = sami ? video::ReadSubtitleForPlayer(subUrl_) : video::ReadTextSubtitleForPlayer(subUrl_);
+    if (!subtitle) {
+        qCInfo(lcVideo) << "the subtitle beside the video has no text to show";
         return;
+    }
     if (subtitle->Cut)
         qCWarning(lcVideo) << "the subtitle's cues after the first" << video::MaxSubtitleCues << "are left out";
+    if (sami) {
+        // One language class, as SubRip: mpv's own SAMI reader would refuse
+        // many real files and show every language in turn.
+        const video::TSamiCues cues = video::ParseSami(QString::fromUtf8(subtitle->Utf8), video::MaxSubtitleCues);
+        if (cues.Cues.empty()) {
+            qCInfo(lcVideo) << "the SAMI subtitle has no cue in its language class" << cues.LanguageClass;
+            return;
+        }
+        subtitle->Utf8 = video::SubRipText(cues.Cues);
+    }
     mpvlib::mpv_set_property_string(Player(), "sub-codepage", "utf-8");
     const QByteArray url = "memory://" + subtitle->Utf8;
     // mpv parses the whole text while it adds it; the UI must not wait for that.

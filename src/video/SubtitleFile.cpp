@@ -86,6 +86,18 @@ std::string AsciiPrefix(const unsigned char* p, std::size_t size, Bom bom)
     return out;
 }
 
+QString DecodeText(const char* kept, qsizetype keptSize, const char* codePage)
+{
+    if (!std::strcmp(codePage, "cp949"))
+        return text::FromCodePage949(kept, keptSize);
+    QStringDecoder decoder(!std::strcmp(codePage, "utf-16le") ? QStringConverter::Utf16LE
+                               : !std::strcmp(codePage, "utf-16be") ? QStringConverter::Utf16BE
+                                                                   : QStringConverter::Utf8);
+    return decoder.decode(QByteArrayView(kept, keptSize));
+}
+
+std::size_t BomSize(Bom bom) { return bom == Bom::Utf8 ? 3 : bom == Bom::None ? 0 : 2; }
+
 } // namespace
 
 TSubtitleInfo InspectSubtitle(const char* data, std::size_t size)
@@ -157,15 +169,7 @@ std::optional<TPlayerSubtitle> SubtitleForPlayer(const char* data, std::size_t s
 
     const char* kept = data + begin;
     const qsizetype keptSize = qsizetype(end - begin);
-    QString text;
-    if (!std::strcmp(info.CodePage, "cp949")) {
-        text = text::FromCodePage949(kept, keptSize);
-    } else {
-        QStringDecoder decoder(!std::strcmp(info.CodePage, "utf-16le") ? QStringConverter::Utf16LE
-                                   : !std::strcmp(info.CodePage, "utf-16be") ? QStringConverter::Utf16BE
-                                                                            : QStringConverter::Utf8);
-        text = decoder.decode(QByteArrayView(kept, keptSize));
-    }
+    QString text = DecodeText(kept, keptSize, info.CodePage);
     text.remove(QChar(0));
     if (subtitle.Cut)
         text += QStringLiteral("\n</BODY>\n</SAMI>\n");
@@ -179,6 +183,29 @@ std::optional<TPlayerSubtitle> ReadSubtitleForPlayer(const QString& path)
     if (!read.Ok())
         return std::nullopt;
     return SubtitleForPlayer(read.Bytes.constData(), static_cast<std::size_t>(read.Bytes.size()));
+}
+
+std::optional<TPlayerSubtitle> TextSubtitleForPlayer(const char* data, std::size_t size)
+{
+    if (!data || size == 0)
+        return std::nullopt;
+    const TSubtitleInfo info = InspectSubtitle(data, size);
+    const std::size_t begin = BomSize(DetectBom(reinterpret_cast<const unsigned char*>(data), size));
+    QString text = DecodeText(data + begin, qsizetype(size - begin), info.CodePage);
+    text.remove(QChar(0));
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    TPlayerSubtitle subtitle;
+    subtitle.Utf8 = text.toUtf8();
+    return subtitle;
+}
+
+std::optional<TPlayerSubtitle> ReadTextSubtitleForPlayer(const QString& path)
+{
+    const base::UserFileBytes read = base::ReadUserFile(path, std::int64_t(MaxSubtitleBytes));
+    if (!read.Ok())
+        return std::nullopt;
+    return TextSubtitleForPlayer(read.Bytes.constData(), static_cast<std::size_t>(read.Bytes.size()));
 }
 
 } // namespace video

@@ -45,4 +45,11 @@ std::optional<TPlayerSubtitle> SubtitleForPlayer(const char* data, std::size_t s
 // The same for a file, read as InspectSubtitleFile reads it.
 std::optional<TPlayerSubtitle> ReadSubtitleForPlayer(const QString& path);
 
+// A subtitle of any other kind (SubRip, ASS, WebVTT), its text decoded by
+// its byte-order mark, as UTF-8 when it is valid UTF-8, else as code page
+// 949, and handed on in UTF-8; mpv tells the kind from the text. nullopt
+// when nothing but blanks is left.
+std::optional<TPlayerSubtitle> TextSubtitleForPlayer(const char* data, std::size_t size);
+std::optional<TPlayerSubtitle> ReadTextSubtitleForPlayer(const QString& path);
+
 } // namespace video

@@ -13,24 +13,50 @@
 
 namespace musictest {
 
+bool CarriesCover(Codec codec)
+{
+    return codec == Codec::Mp3 || codec == Codec::Flac || codec == Codec::Aac || codec == Codec::Alac;
+}
+
 bool WriteSong(const QString& path, const Song& song)
 {
     const QString expr = QString("if(gt(t\\,0.1)\\,0.5*sin(2*PI*%1*t)\\,0)").arg(song.hertz);
     QStringList args { "-f", "lavfi", "-i",
                        QString("aevalsrc=exprs=%1|%1:s=44100:d=%2").arg(expr).arg(song.seconds) };
     const QString encoded = path + ".part";
-    switch (song.codec) {
-    case Codec::Mp3: args << "-c:a" << "libmp3lame" << "-b:a" << "128k" << "-id3v2_version" << "0" << "-f" << "mp3"; break;
-    case Codec::Wave: args << "-c:a" << "pcm_s16le" << "-f" << "wav"; break;
-    case Codec::Wma: args << "-c:a" << "wmav2" << "-b:a" << "128k" << "-f" << "asf";
+    const QString coverFile = path + ".cover";
+    const bool attachCover = song.codec != Codec::Mp3 && CarriesCover(song.codec) && !song.cover.isEmpty();
+    if (attachCover) {
+        QFile cover(coverFile);
+        if (!cover.open(QIODevice::WriteOnly) || cover.write(song.cover) != song.cover.size())
+            return false;
+        args << "-i" << coverFile << "-map" << "0:a" << "-map" << "1:v" << "-c:v" << "copy"
+             << "-disposition:v" << "attached_pic";
+    }
+    if (song.codec != Codec::Mp3 && song.codec != Codec::Wave) {
         if (!song.title.isEmpty())
             args << "-metadata" << "title=" + song.title;
         if (!song.artist.isEmpty())
             args << "-metadata" << "artist=" + song.artist;
-        break;
+        if (!song.album.isEmpty())
+            args << "-metadata" << "album=" + song.album;
+    }
+    switch (song.codec) {
+    case Codec::Mp3: args << "-c:a" << "libmp3lame" << "-b:a" << "128k" << "-id3v2_version" << "0" << "-f" << "mp3"; break;
+    case Codec::Wave: args << "-c:a" << "pcm_s16le" << "-f" << "wav"; break;
+    case Codec::Wma: args << "-c:a" << "wmav2" << "-b:a" << "128k" << "-f" << "asf"; break;
+    case Codec::Flac: args << "-c:a" << "flac" << "-f" << "flac"; break;
+    case Codec::Vorbis: args << "-c:a" << "libvorbis" << "-f" << "ogg"; break;
+    case Codec::Opus: args << "-c:a" << "libopus" << "-f" << "ogg"; break;
+    case Codec::Aac: args << "-c:a" << "aac" << "-b:a" << "128k" << "-f" << "ipod"; break;
+    case Codec::Alac: args << "-c:a" << "alac" << "-f" << "ipod"; break;
+    case Codec::WavPack: args << "-c:a" << "wavpack" << "-f" << "wv"; break;
     }
     args << encoded;
-    if (!RunFfmpegTool(args))
+    const bool made = RunFfmpegTool(args);
+    if (attachCover)
+        QFile::remove(coverFile);
+    if (!made)
         return false;
     QFile in(encoded);
     if (!in.open(QIODevice::ReadOnly))

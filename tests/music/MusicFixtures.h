@@ -11,18 +11,21 @@
 
 namespace musictest {
 
-enum class Codec { Mp3, Wave, Wma };
+enum class Codec { Mp3, Wave, Wma, Flac, Vorbis, Opus, Aac, Alac, WavPack };
 
 // A song of `seconds`: 0.1 s of silence, then a sine of `hertz`, 44.1 kHz
 // stereo. MP3 songs get an ID3v2.3 tag with the given title, artist and
-// cover (each left out when empty). Returns false when ffmpeg failed.
+// cover (each left out when empty); the other compressed songs get the tags
+// in their own format from ffmpeg, and FLAC and M4A the cover as their
+// attached picture. Returns false when ffmpeg failed.
 struct Song {
     // A constructor rather than an aggregate, so a song can leave out its
     // trailing tag fields.
     Song(Codec codec_ = Codec::Wave, int hertz_ = 500, double seconds_ = 0.4, QString title_ = {},
-         QString artist_ = {}, QByteArray coverMime_ = {}, QByteArray cover_ = {})
+         QString artist_ = {}, QByteArray coverMime_ = {}, QByteArray cover_ = {}, QString album_ = {})
         : codec(codec_), hertz(hertz_), seconds(seconds_), title(std::move(title_)),
-          artist(std::move(artist_)), coverMime(std::move(coverMime_)), cover(std::move(cover_)) {}
+          artist(std::move(artist_)), coverMime(std::move(coverMime_)), cover(std::move(cover_)),
+          album(std::move(album_)) {}
     Codec codec;
     int hertz;
     double seconds;
@@ -30,7 +33,10 @@ struct Song {
     QString artist;
     QByteArray coverMime;
     QByteArray cover;
+    QString album;
 };
+// Whether ffmpeg can give this codec's songs a cover.
+bool CarriesCover(Codec codec);
 bool WriteSong(const QString& path, const Song& song);
 
 // An image's bytes in a format ("JPEG", "PNG").

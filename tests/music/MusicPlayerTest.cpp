@@ -5,6 +5,7 @@
 #include "MusicFixtures.h"
 
 #include "audio/engine/DXAudioOut.h"
+#include "audio/engine/WMIn.h"
 #include "audio/engine/device/NullDevice.h"
 #include "dialogs/RepeatModeState.h"
 #include "dialogs/touch_FolderFiles.h"
@@ -328,6 +329,51 @@ TEST_F(MusicPlayerTest, AlbumArtPlacesByMode)
         EXPECT_EQ(cover, c.cover) << "mode " << c.mode << " reflection " << c.reflection;
         EXPECT_EQ(mirror, c.mirror) << "mode " << c.mode << " reflection " << c.reflection;
         EXPECT_EQ(screen_->imgBack->isHidden(), c.mode < 3) << "mode " << c.mode;
+        Key(vk::Escape);
+    }
+}
+
+// Songs of today's players: each plays, shows its Korean title and artist
+// from its own tags, keeps its album, and shows its cover with the
+// reflection as an MP3's cover is shown.
+TEST_F(MusicPlayerTest, NewerFormatsPlayWithTheirTagsAndCover)
+{
+    const struct {
+        Codec codec;
+        const char* name;
+    } songs[] = {
+        { Codec::Flac, "노래.flac" }, { Codec::Vorbis, "노래.ogg" }, { Codec::Opus, "노래.opus" },
+        { Codec::Aac, "노래.m4a" },   { Codec::Alac, "노래.m4a" },   { Codec::WavPack, "노래.wv" },
+    };
+    const QByteArray png = musictest::ImageBytes(Cover(300), "PNG");
+    const QString title = QString::fromUtf8("겨울 바람"), artist = QString::fromUtf8("가수"),
+                  album = QString::fromUtf8("첫 앨범");
+    for (const auto& song : songs) {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/" + QString::fromUtf8(song.name);
+        ASSERT_TRUE(musictest::WriteSong(path, { song.codec, 1000, 0.4, title, artist, "image/png", png, album }))
+            << song.name;
+        const bool cover = musictest::CarriesCover(song.codec);
+        Open(dir.path(), 1, [](TSettings& s) {
+            s.AlbumArtMode = 2;
+            s.Reflection = -1;
+        });
+        screen_->StartMusic();
+        // Music mode hides the music picture on entering; the song shown again decides.
+        CurrentTrack = 0;
+        screen_->PlayTrack(0);
+        const QString shown = title + " | " + artist;
+        EXPECT_EQ(NowPlaying, shown) << song.name;
+        EXPECT_EQ(screen_->sLabelFXAudioFile->Caption(), shown) << song.name;
+        EXPECT_EQ(screen_->WMIn1->Id3v2Tags().Album(), album) << song.name;
+        EXPECT_EQ(screen_->imgMusic->isHidden(), cover) << song.name;
+        const QRect mirror = screen_->AdvReflectionImage1->isHidden() ? QRect() : screen_->AdvReflectionImage1->geometry();
+        EXPECT_EQ(mirror, cover ? QRect(810, 340, 300, 400) : QRect()) << song.name;
+        if (cover) {
+            EXPECT_EQ(screen_->imgAlbumArt->PictureSize(), QSize(300, 300)) << song.name;
+        }
+        const std::vector<int> tones = PlayUntil(1);
+        EXPECT_EQ(tones, std::vector<int> { 1000 }) << song.name;
         Key(vk::Escape);
     }
 }

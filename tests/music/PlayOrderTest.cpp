@@ -60,7 +60,9 @@ TEST(PlayOrder, InputByExactExtension)
     const std::pair<const char*, TrackInput> cases[] = {
         { "mp3", TrackInput::Mp3 },   { "wav", TrackInput::Wave }, { "wma", TrackInput::WindowsMedia },
         { "MP3", TrackInput::None },  { "mp3x", TrackInput::None }, { "xwav", TrackInput::None },
-        { "", TrackInput::None },     { "ogg", TrackInput::None },
+        { "", TrackInput::None },     { "ogg", TrackInput::Ffmpeg }, { "flac", TrackInput::Ffmpeg },
+        { "opus", TrackInput::Ffmpeg }, { "m4a", TrackInput::Ffmpeg }, { "wv", TrackInput::Ffmpeg },
+        { "ape", TrackInput::Ffmpeg }, { "FLAC", TrackInput::None }, { "flacx", TrackInput::None },
     };
     for (const auto& [ext, input] : cases)
         EXPECT_EQ(music::InputFor(QString::fromLatin1(ext)), input) << ext;

@@ -211,10 +211,15 @@ TEST(PhotoDecoderTest, EveryFormatShowsAtTheSizeAsked)
         { "PNG with alpha", fixtures::PngBytes(translucent), QColor(0, 128, 0), QColor(0, 128, 0) },
         { "BMP", fixtures::BmpBytes(opaque), Qt::red, Qt::blue },
         { "GIF, first frame", fixtures::GifBytes(200, 100, { Qt::red, Qt::blue }), Qt::red, Qt::red },
+        { "WebP", fixtures::QtBytes(opaque, "WEBP"), Qt::red, Qt::blue },
+        { "TIFF", fixtures::QtBytes(opaque, "TIFF"), Qt::red, Qt::blue },
+        { "HEIC", fixtures::HeifBytes(opaque), Qt::red, Qt::blue },
+        { "AVIF", fixtures::HeifBytes(opaque, { "-A" }), Qt::red, Qt::blue },
     };
     ASSERT_EQ(cases[2].bytes.at(28), 1) << "the interlaced fixture is not interlaced";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.isEmpty()) << "the fixture could not be made";
         for (const bool own : { false, true }) {
             const DecodedPhoto photo = Decode(c.bytes, { 120, 90 }, own);
             ASSERT_FALSE(photo.image.isNull()) << photo.error.toStdString();

@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <png.h>
 #include <QPainter>
 
@@ -166,6 +168,29 @@ QImage TwoHalves(int w, int h, QColor left, QColor right)
     p.fillRect(0, 0, w / 2, h, left);
     p.fillRect(w / 2, 0, w - w / 2, h, right);
     return img;
+}
+
+QByteArray QtBytes(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 100);
+    return bytes;
+}
+
+QByteArray HeifBytes(const QImage& image, const QStringList& options)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath("in.png"), out = dir.filePath("out.heif");
+    if (!image.save(png, "PNG"))
+        return {};
+    QProcess tool;
+    tool.start(QStringLiteral("heif-enc"), options + QStringList { "-q", "95", "-o", out, png });
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+        return {};
+    QFile file(out);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace fixtures

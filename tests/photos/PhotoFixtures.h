@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -24,5 +25,11 @@ bool WriteFile(const QString& path, const QByteArray& bytes);
 
 // Left half one colour, right half another: shows turns and mirrors.
 QImage TwoHalves(int w, int h, QColor left, QColor right);
+
+// A picture in a format Qt writes through its plug-ins ("WEBP", "TIFF").
+QByteArray QtBytes(const QImage& image, const char* format);
+// A picture encoded by libheif's own heif-enc tool: HEIC, or AVIF with "-A";
+// empty when the tool failed.
+QByteArray HeifBytes(const QImage& image, const QStringList& options = {});
 
 } // namespace fixtures

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -120,6 +121,8 @@ TEST(PhotoListTest, PicturesAreTakenByTheirExtension)
     } cases[] = {
         { "a.jpg", true }, { "b.JPEG", false }, { "c.png", true }, { "d.Bmp", true },  { "e.gif", true },
         { "f.jpgx", true }, { "g.txt", false }, { "noext", false }, { "h.png.txt", false }, { ".hidden.PNG", true },
+        { "i.webp", true }, { "j.TIF", true }, { "k.tiff", true }, { "l.HEIC", true }, { "m.heif", true },
+        { "n.avif", true }, { "o.heics", false }, { "p.xwebp", false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(photos::IsPhotoFileName(QString::fromLatin1(c.name)), c.photo) << c.name;
@@ -146,6 +149,42 @@ TEST_F(ViewerTest, AFolderOfJpgJpegAndPngGivesTwoPhotos)
         }
         EXPECT_TRUE(Near(Shown(), ColourOf(0)));
     } });
+}
+
+TEST_F(ViewerTest, PhotosOfTodaysPhonesAndCamerasAreShownInTurn)
+{
+    QImage red(64, 48, QImage::Format_RGB32), green(red.size(), red.format()), blue(red.size(), red.format()),
+        grey(red.size(), red.format());
+    red.fill(Qt::red);
+    green.fill(Qt::green);
+    blue.fill(Qt::blue);
+    grey.fill(Qt::gray);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QColor colour;
+    } photos[] = {
+        { "a.heic", fixtures::HeifBytes(red), Qt::red },   { "b.webp", fixtures::QtBytes(green, "WEBP"), Qt::green },
+        { "c.tif", fixtures::QtBytes(blue, "TIFF"), Qt::blue }, { "d.avif", fixtures::HeifBytes(grey, { "-A" }), Qt::gray },
+    };
+    for (const auto& p : photos) {
+        ASSERT_FALSE(p.bytes.isEmpty()) << p.name;
+        ASSERT_TRUE(fixtures::WriteFile(dir_.path() + "/" + p.name, p.bytes));
+        colours_[dir_.path() + "/" + p.name] = p.colour;
+    }
+    std::set<int> seen;
+    std::vector<std::function<void()>> steps;
+    for (std::size_t i = 0; i < std::size(photos); ++i) {
+        steps.push_back([&, i] {
+            ASSERT_EQ(PhotoList.size(), std::size(photos));
+            seen.insert(PhotoIndex);
+            EXPECT_TRUE(Near(Shown(), ColourOf(PhotoIndex))) << PhotoList.at(std::size_t(PhotoIndex)).FileName.toStdString();
+            if (i + 1 < std::size(photos))
+                viewer_.PressKey(vk::Right);
+        });
+    }
+    Run(steps);
+    EXPECT_EQ(seen.size(), std::size(photos));
 }
 
 TEST_F(ViewerTest, RightFromTheLastShowsTheFirstAndLeftFromTheFirstTheLast)

@@ -153,10 +153,15 @@ TEST(MediaKindsTest, ExtensionContainsAWordOfTheKind)
         bool taken;
     } cases[] = {
         { "a.mp3", 2, true },     { "B.WMA", 2, true },   { "x.Wav", 2, true },    { "song.mp3x", 2, true },
-        { "mp3", 2, false },      { "a.ogg", 2, false },  { "c.txt", 2, false },   { "a.mp3.txt", 2, false },
-        { "m.AVI", 1, true },     { "m.mpeg", 1, false }, { "m.mpg", 1, true },    { "m.mp4", 1, true },
-        { "m.FLV", 1, true },     { "m.mp3", 1, false },  { "m.webm", 1, false },
-        { "p.gif", 3, true },     { "p.JPG", 3, true },   { "p.jpeg", 3, false },  { "p.webp", 3, false },
+        { "mp3", 2, false },      { "a.ogg", 2, true },   { "c.txt", 2, false },   { "a.mp3.txt", 2, false },
+        { "a.FLAC", 2, true },    { "a.opus", 2, true },  { "a.m4a", 2, true },    { "a.wv", 2, true },
+        { "a.Ape", 2, true },     { "a.flacx", 2, false }, { "a.tape", 2, false }, { "a.m4v", 2, false },
+        { "m.AVI", 1, true },     { "m.mpeg", 1, true },  { "m.mpg", 1, true },    { "m.mp4", 1, true },
+        { "m.FLV", 1, true },     { "m.mp3", 1, false },  { "m.webm", 1, true },   { "m.TS", 1, true },
+        { "m.tsv", 1, false },    { "m.form", 1, false }, { "m.rmvb", 1, true },   { "m.m2ts", 1, true },
+        { "m.flac", 1, false },
+        { "p.gif", 3, true },     { "p.JPG", 3, true },   { "p.jpeg", 3, false },  { "p.webp", 3, true },
+        { "p.HEIC", 3, true },    { "p.tif", 3, true },   { "p.avif", 3, true },   { "p.heicx", 3, false },
         { "anything", 0, true },  { "a.mp3", 4, false },  { "a.mp3", -1, false }, { ".mp3", 2, true },
     };
     for (const Case& c : cases)
@@ -175,6 +180,10 @@ TEST(MediaKindsTest, DirectPickClassifiesByExtensionFirstRuleWinning)
         { ".JPG", PickedKind::Photo },   { ".bmp", PickedKind::Photo },       { ".PNG", PickedKind::Unsupported },
         { ".gif", PickedKind::Unsupported }, { "", PickedKind::Unsupported },
         { ".avi.mp3", PickedKind::Video },       { ".txt", PickedKind::Unsupported },
+        { ".FLAC", PickedKind::Music },  { ".m4a", PickedKind::Music },       { ".opus", PickedKind::Music },
+        { ".MOV", PickedKind::Video },   { ".ts", PickedKind::Video },        { ".tsv", PickedKind::Unsupported },
+        { ".webp", PickedKind::Photo },  { ".HEIC", PickedKind::Photo },     { ".tiff", PickedKind::Photo },
+        { ".webpx", PickedKind::Unsupported },
     };
     for (const Case& c : cases)
         EXPECT_EQ(shell::ClassifyPickedFile(c.ext), c.kind) << c.ext;
@@ -182,17 +191,28 @@ TEST(MediaKindsTest, DirectPickClassifiesByExtensionFirstRuleWinning)
 
 TEST(MediaKindsTest, EveryVideoTheBrowserListsIsPlayedWhenPickedDirectly)
 {
-    for (const char* ext : { ".mp4", ".MP4", ".Mkv", ".flv", ".swf", ".mpg", ".wmv", ".avi", ".asf" }) {
+    for (const char* ext : { ".mp4", ".MP4", ".Mkv", ".flv", ".swf", ".mpg", ".wmv", ".avi", ".asf", ".m4v", ".MOV",
+                             ".webm", ".ts", ".m2ts", ".mts", ".3gp", ".vob", ".ogv", ".mpeg", ".divx", ".rm", ".RMVB" }) {
         const std::string name = std::string("clip") + ext;
         EXPECT_TRUE(dialogs::PassesFileFilter(name, 1)) << ext;
         EXPECT_EQ(shell::ClassifyPickedFile(QString::fromLatin1(ext)), shell::PickedKind::Video) << ext;
         EXPECT_TRUE(shell::TakenForMediaKind(name, 1)) << ext;
     }
     // The same one table on both sides: what the browser leaves out is no video.
-    for (const char* ext : { ".webm", ".mov", ".txt" }) {
+    for (const char* ext : { ".txt", ".tsv", ".m4a" }) {
         const std::string name = std::string("clip") + ext;
         EXPECT_FALSE(dialogs::PassesFileFilter(name, 1)) << ext;
         EXPECT_NE(shell::ClassifyPickedFile(QString::fromLatin1(ext)), shell::PickedKind::Video) << ext;
+    }
+}
+
+TEST(MediaKindsTest, EverySongTheBrowserListsIsPlayedWhenPickedDirectly)
+{
+    for (const char* ext : { ".mp3", ".WAV", ".wma", ".ogg", ".flac", ".Opus", ".m4a", ".wv", ".APE" }) {
+        const std::string name = std::string("song") + ext;
+        EXPECT_TRUE(dialogs::PassesFileFilter(name, 2)) << ext;
+        EXPECT_EQ(shell::ClassifyPickedFile(QString::fromLatin1(ext)), shell::PickedKind::Music) << ext;
+        EXPECT_TRUE(shell::TakenForMediaKind(name, 2)) << ext;
     }
 }
 

@@ -1,7 +1,10 @@
 #include "VideoFixtures.h"
 #include "video/SubtitleFile.h"
+#include "video/SubtitleSearch.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -126,6 +130,76 @@ TEST(SubtitleFile, ThePlayerGetsUtf8AndAtMostTheCueLimit)
     }
     const QByteArray srt = "1\r\n00:00:00,000 --> 00:00:20,000\r\nHello\r\n";
     EXPECT_FALSE(video::SubtitleForPlayer(srt.constData(), std::size_t(srt.size())).has_value());
+}
+
+TEST(SubtitleFile, OtherSubtitlesReachThePlayerInUtf8)
+{
+    const QString srt = QString::fromUtf8("1\r\n00:00:00,000 --> 00:00:20,000\r\n안녕하세요\r\n");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool kept;
+    } cases[] = {
+        { "UTF-8", srt.toUtf8(), true },
+        { "UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + srt.toUtf8(), true },
+        { "code page 949", videofixtures::Cp949(srt.toUtf8()), true },
+        { "UTF-16 little-endian", Utf16(srt, true), true },
+        { "UTF-16 big-endian", Utf16(srt, false), true },
+        { "blanks only", "\r\n  \n", false },
+        { "empty", QByteArray(), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto subtitle = video::TextSubtitleForPlayer(c.bytes.constData(), std::size_t(c.bytes.size()));
+        ASSERT_EQ(subtitle.has_value(), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(QString::fromUtf8(subtitle->Utf8), srt);
+        }
+    }
+}
+
+TEST(SubtitleSearch, RanksTheVideosSubtitlesByLanguageThenKind)
+{
+    struct Case {
+        const char* name;
+        int rank; // -1: not a subtitle of "Movie"
+    } cases[] = {
+        { "Movie.smi", 0 },      { "movie.SMI", 0 },       { "Movie.srt", 1 },      { "MOVIE.ASS", 2 },
+        { "Movie.ssa", 3 },      { "Movie.vtt", 4 },       { "Movie.ko.srt", 6 },   { "Movie.KOR.smi", 5 },
+        { "Movie.en.srt", 11 },  { "Movie.eng.vtt", 14 },  { "Movie.ja.srt", 16 },  { "Movie.avi", -1 },
+        { "Movie.txt", -1 },     { "Movie2.smi", -1 },     { "Movie..smi", -1 },    { "Movie.a.b.srt", -1 },
+        { "Moviesmi", -1 },      { "Other.smi", -1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(video::SubtitleRank(QStringLiteral("Movie"), QString::fromLatin1(c.name)), c.rank) << c.name;
+}
+
+TEST(SubtitleSearch, FindsTheBestSubtitleBesideTheVideo)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> files; // beside "Movie.avi"
+        const char* found;              // empty: none
+    } cases[] = {
+        { "none", { "Movie.avi", "Other.smi" }, "" },
+        { "case differs", { "Movie.avi", "MOVIE.SMI" }, "MOVIE.SMI" },
+        { "the exact name before one in other case", { "Movie.avi", "MOVIE.SMI", "Movie.smi" }, "Movie.smi" },
+        { "SAMI before SubRip", { "Movie.avi", "Movie.srt", "Movie.smi" }, "Movie.smi" },
+        { "Korean before English", { "Movie.avi", "Movie.en.srt", "Movie.kor.srt" }, "Movie.kor.srt" },
+        { "untagged before Korean", { "Movie.avi", "Movie.ko.smi", "Movie.vtt" }, "Movie.vtt" },
+        { "a folder is no subtitle", { "Movie.avi", "Movie.srt/x" }, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        for (const char* f : c.files) {
+            const QString path = dir.filePath(QString::fromLatin1(f));
+            QDir().mkpath(QFileInfo(path).path());
+            ASSERT_TRUE(videofixtures::WriteFile(path, "x"));
+        }
+        const QString found = video::SubtitleBeside(dir.filePath("Movie.avi"));
+        EXPECT_EQ(found, *c.found ? dir.filePath(QString::fromLatin1(c.found)) : QString());
+    }
 }
 
 } // namespace

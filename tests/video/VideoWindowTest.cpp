@@ -1,4 +1,5 @@
 #include "../dialogs/ModalScript.h"
+#include "FfmpegTool.h"
 #include "HostileFiles.h"
 #include "LocalHttpServer.h"
 #include "VideoFixtures.h"
@@ -9,6 +10,7 @@
 #include "platform/VirtualKeys.h"
 #include "remote/RemoteKeys.h"
 #include "video/GomX.h"
+#include "video/SamiCues.h"
 #include "video/SubtitleFile.h"
 
 #include <QDir>
@@ -108,6 +110,18 @@ TEST_F(VideoWindowTest, FindsTheSubtitleBesideTheVideo)
 {
     const QByteArray cp949 = videofixtures::Cp949(videofixtures::SamiText(Greeting, 0, 20000));
     const QByteArray utf8 = videofixtures::SamiText(Greeting, 0, 20000);
+    const QByteArray srtUtf8 = "1\r\n00:00:00,000 --> 00:00:20,000\r\n" + Greeting.toUtf8() + "\r\n";
+    const QByteArray srtCp949 = videofixtures::Cp949(srtUtf8);
+    const QByteArray vtt = "WEBVTT\n\n00:00:00.000 --> 00:00:20.000\n" + Greeting.toUtf8() + "\n";
+    const QByteArray ass = "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\n"
+                           "Format: Name, Fontname, Fontsize, PrimaryColour, Bold, Italic, Alignment, MarginL, MarginR, MarginV\n"
+                           "Style: Default,NanumGothic,20,&H00FFFFFF,0,0,2,10,10,10\n\n[Events]\n"
+                           "Format: Layer, Start, End, Style, Text\nDialogue: 0,0:00:00.00,0:00:20.00,Default,"
+        + Greeting.toUtf8() + "\n";
+    const QByteArray lowerSami = "\r\n<sami><body><sync start=0><p>" + Greeting.toUtf8() + "</body></sami>";
+    const QByteArray bilingual = "<SAMI><HEAD><STYLE><!-- .ENCC { lang:en-US; } .KRCC { lang:ko-KR; } --></STYLE></HEAD>"
+                                 "<BODY><SYNC Start=0><P Class=ENCC>Hello<P Class=KRCC>"
+        + Greeting.toUtf8() + "<SYNC Start=20000><P Class=ENCC>&nbsp;<P Class=KRCC>&nbsp;</BODY></SAMI>";
     struct Case {
         const char* name;
         QString video;
@@ -122,6 +136,13 @@ TEST_F(VideoWindowTest, FindsTheSubtitleBesideTheVideo)
         { "a dot only in the folder name", "dir.with.dots/clip", "dir.with.dots/clip.smi", cp949, true },
         { "no subtitle file", "plain.avi", "", {}, false },
         { "a .smi that is not SAMI", "srt.avi", "srt.smi", "1\r\n00:00:00,000 --> 00:00:20,000\r\nHello\r\n", false },
+        { "a SAMI named in other case", "Film.avi", "FILM.SMI", cp949, true },
+        { "SubRip in code page 949", "srt2.avi", "srt2.srt", srtCp949, true },
+        { "SubRip with a language", "lang.mkv", "lang.ko.srt", srtUtf8, true },
+        { "WebVTT", "web.avi", "web.vtt", vtt, true },
+        { "SAMI after a blank line, in lower case", "low.avi", "low.smi", lowerSami, true },
+        { "bilingual SAMI: the Korean class only", "bi.avi", "bi.smi", bilingual, true },
+        { "ASS", "ass.avi", "ass.ass", ass, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,6 +168,53 @@ TEST_F(VideoWindowTest, FindsTheSubtitleBesideTheVideo)
         EXPECT_TRUE(window_->GomX1->IsStopped());
         EXPECT_EQ(VideoPlaying, 0);
     }
+}
+
+// A film with its subtitles inside, English as the first track: the Korean
+// track is the one shown.
+TEST_F(VideoWindowTest, TheKoreanTrackInsideTheVideoIsShownFirst)
+{
+    const QString english = Put("en.srt", "1\r\n00:00:00,000 --> 00:00:20,000\r\nHello\r\n");
+    const QString korean = Put("ko.srt", "1\r\n00:00:00,000 --> 00:00:20,000\r\n" + Greeting.toUtf8() + "\r\n");
+    const QString video = dir_.filePath("tracks.mkv");
+    ASSERT_TRUE(RunFfmpegTool({ "-i", longVideo_, "-i", english, "-i", korean, "-map", "0", "-map", "1", "-map", "2",
+                                "-c:v", "copy", "-c:a", "copy", "-c:s", "srt", "-metadata:s:s:0", "language=eng",
+                                "-metadata:s:s:1", "language=kor", video }));
+    QString subtitleText;
+    EXPECT_TRUE(Play(video, [&] {
+        ASSERT_TRUE(Started());
+        WaitFor([] { return !window_->GomX1->SubtitleText().isEmpty(); }, 5000);
+        subtitleText = window_->GomX1->SubtitleText();
+    }));
+    EXPECT_EQ(subtitleText, Greeting);
+}
+
+// Every real-world SAMI file with a cue of its chosen class reaches mpv as a
+// subtitle track; one without any cue adds none.
+TEST_F(VideoWindowTest, EveryCorpusSamiFileWithCuesGivesTheVideoASubtitleTrack)
+{
+    const QDir corpus(QStringLiteral(KIVORA_CORPUS_DIR "/sami"));
+    const QStringList files = corpus.entryList({ "*.smi", "*.sami" }, QDir::Files);
+    ASSERT_GE(files.size(), 50);
+    int withCues = 0;
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const auto text = video::ReadSubtitleForPlayer(corpus.filePath(name));
+        ASSERT_TRUE(text.has_value());
+        const bool cues = !video::ParseSami(QString::fromUtf8(text->Utf8), video::MaxSubtitleCues).Cues.empty();
+        withCues += cues ? 1 : 0;
+        const QString video = PutVideo("corpus.avi", longVideo_);
+        QFile::remove(dir_.filePath("corpus.smi"));
+        ASSERT_TRUE(QFile::copy(corpus.filePath(name), dir_.filePath("corpus.smi")));
+        bool added = false;
+        EXPECT_TRUE(Play(video, [&] {
+            ASSERT_TRUE(Started());
+            added = WaitFor([] { return window_->GomX1->PropertyText("track-list").contains("\"type\":\"sub\""); },
+                            cues ? 5000 : 300);
+        }));
+        EXPECT_EQ(added, cues);
+    }
+    EXPECT_GE(withCues, 50);
 }
 
 TEST_F(VideoWindowTest, KeysDriveThePlayer)

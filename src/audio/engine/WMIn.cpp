@@ -115,6 +115,13 @@ TId3v2Tags& TWMIn::Id3v2Tags()
     return FId3v2Tags;
 }
 
+QByteArray TWMIn::AttachedPicture()
+{
+    OpenFile();
+    std::lock_guard lock(SourceLock);
+    return Reader.AttachedPicture();
+}
+
 void TWMIn::FetchData(std::uint8_t*& Buffer, std::uint32_t& Bytes)
 {
     Buffer = nullptr;

@@ -26,6 +26,8 @@ public:
     // Opens the file, then returns its tags.
     TId3v2Tags& Id3v2Tags();
     TCommonTags& CommonTags() { return FCommonTags; }
+    // Opens the file, then returns the cover it carries (empty when none).
+    QByteArray AttachedPicture();
 
     bool HighPrecision() const { return FHighPrecision; }
     void SetHighPrecision(bool Value);

@@ -1,5 +1,6 @@
 #include "audio/music/PlayOrder.h"
 
+#include "base/MediaExtensions.h"
 #include "base/Random.h"
 
 namespace music {
@@ -48,6 +49,9 @@ TrackInput InputFor(const QString& extension)
         return TrackInput::Wave;
     if (extension == QLatin1String("wma"))
         return TrackInput::WindowsMedia;
+    for (const char* newer : base::NewerMusicExtensions)
+        if (extension == QLatin1String(newer))
+            return TrackInput::Ffmpeg;
     return TrackInput::None;
 }
 

@@ -25,7 +25,9 @@ int StepTrack(int current, int lastTrack, int repeatMode, int step);
 // would only meet it again).
 int SkipTrack(int failed, int lastTrack, int step);
 
-enum class TrackInput { None, Mp3, Wave, WindowsMedia };
+// Ffmpeg: the songs of today's players (FLAC, Ogg, Opus, M4A, WavPack, APE),
+// decoded like WMA but tagged in their own ways, FFmpeg reading the tags.
+enum class TrackInput { None, Mp3, Wave, WindowsMedia, Ffmpeg };
 // By the lower-case extension without its dot, compared exactly.
 TrackInput InputFor(const QString& extension);
 

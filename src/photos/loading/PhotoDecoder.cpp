@@ -2,6 +2,7 @@
 
 #include "base/UserFile.h"
 #include "photos/loading/DecodePlan.h"
+#include "photos/loading/HeifDecoder.h"
 #include "photos/loading/JpegDecoder.h"
 #include "photos/loading/PngDecoder.h"
 #include "photos/transitions/MulDiv.h"
@@ -26,8 +27,9 @@ bool StartsWith(const std::uint8_t* data, std::size_t size, const char* magic, s
     return size >= length && std::memcmp(data, magic, length) == 0;
 }
 
-// BMP and GIF through Qt's readers: they are held whole, so their size is
-// checked before anything is decoded.
+// BMP, GIF, WebP and TIFF through Qt's readers: they are held whole, so
+// their size is checked before anything is decoded. A TIFF's own
+// orientation tag turns it upright.
 DecodedPhoto DecodeWithQt(const std::uint8_t* data, std::size_t size, const char* format, const PhotoRequest& request)
 {
     DecodedPhoto result;
@@ -36,6 +38,7 @@ DecodedPhoto DecodeWithQt(const std::uint8_t* data, std::size_t size, const char
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
+    reader.setAutoTransform(true);
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty()) {
         result.error = reader.errorString();
@@ -91,7 +94,13 @@ DecodedPhoto DecodePhoto(const std::uint8_t* data, std::size_t size, const Photo
         return DecodeWithQt(data, size, "bmp", request);
     if (StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6))
         return DecodeWithQt(data, size, "gif", request);
-    return Failed(QStringLiteral("not a BMP, JPEG, PNG or GIF picture"));
+    if (size >= 12 && StartsWith(data, size, "RIFF", 4) && std::memcmp(data + 8, "WEBP", 4) == 0)
+        return DecodeWithQt(data, size, "webp", request);
+    if (StartsWith(data, size, "II*\0", 4) || StartsWith(data, size, "MM\0*", 4))
+        return DecodeWithQt(data, size, "tiff", request);
+    if (LooksLikeHeif(data, size))
+        return DecodeHeif(data, size, request);
+    return Failed(QStringLiteral("not a BMP, JPEG, PNG, GIF, WebP, TIFF, HEIF or AVIF picture"));
 }
 
 DecodedPhoto DecodePhotoFile(const QString& path, const PhotoRequest& request, const std::atomic<bool>* cancel,

@@ -39,7 +39,7 @@ constexpr std::int64_t kMaxPhotoPixels = std::int64_t(1) << 28;
 constexpr std::int64_t kMaxWholePhotoPixels = std::int64_t(1) << 25;
 constexpr std::int64_t kMaxPhotoFileBytes = base::MaxPictureFileBytes;
 
-// Decodes JPEG, PNG, BMP or GIF (its first frame), told apart by their
+// Decodes JPEG, PNG, BMP, GIF (its first frame), WebP, TIFF, HEIF or AVIF, told apart by their
 // first bytes, straight to the size the viewer shows. `cancel` is polled
 // between rows. useSecondCore: someone waits for this photo, so a JPEG may
 // take a second thread.

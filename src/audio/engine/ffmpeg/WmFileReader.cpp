@@ -244,6 +244,18 @@ QString WmFileReader::StringAttribute(const char* name) const
     return e ? MetadataText(e->value) : QString();
 }
 
+QByteArray WmFileReader::AttachedPicture() const
+{
+    if (!container_)
+        return {};
+    for (unsigned i = 0; i < container_->nb_streams; ++i) {
+        const AVStream* st = container_->streams[i];
+        if ((st->disposition & AV_DISPOSITION_ATTACHED_PIC) && st->attached_pic.data && st->attached_pic.size > 0)
+            return QByteArray(reinterpret_cast<const char*>(st->attached_pic.data), st->attached_pic.size);
+    }
+    return {};
+}
+
 void WmFileReader::Close()
 {
     decoder_.reset();

@@ -35,6 +35,9 @@ public:
     // A header attribute by its Windows Media name ("Title", "Author",
     // "WM/AlbumTitle", ...); empty when missing.
     QString StringAttribute(const char* name) const;
+    // The picture the file carries as a stream of its own (a FLAC PICTURE
+    // block, an Ogg METADATA_BLOCK_PICTURE, an MP4 covr atom); empty when none.
+    QByteArray AttachedPicture() const;
     void Close();
 
     int OutputNumber = -1;
