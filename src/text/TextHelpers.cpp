@@ -188,14 +188,6 @@ QByteArray BomCharset(const QByteArray& body)
     return {};
 }
 
-bool IsUtf8(const QByteArray& body)
-{
-    QStringDecoder decoder(QStringConverter::Utf8);
-    // The decoder only converts once its result is taken.
-    [[maybe_unused]] const QString decoded = decoder.decode(body);
-    return !decoder.hasError();
-}
-
 QString DecodeAs(const QByteArray& charset, const QByteArray& body)
 {
     const QByteArray name = charset.trimmed().toLower();
@@ -218,6 +210,15 @@ bool Known(const QByteArray& charset)
 }
 
 } // namespace
+
+bool IsUtf8(const QByteArray& body)
+{
+    // Stateless: a sequence cut off at the end is an error, not one that
+    // waits for more bytes. The decoder only converts once its result is taken.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    [[maybe_unused]] const QString decoded = decoder.decode(body);
+    return !decoder.hasError();
+}
 
 QString DecodeBody(const QByteArray& body, const QString& mediaType, const QString& charset)
 {

@@ -57,6 +57,9 @@ QString ExtensionOf(const QString& name, QChar separator = PathSeparator);
 // the bytes and windows-1252 can). Any charset iconv knows is read; a name it does
 // not know is passed over. Invalid sequences become U+FFFD; a UTF-8
 // byte-order mark is kept.
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsUtf8(const QByteArray& bytes);
+
 QString DecodeBody(const QByteArray& body, const QString& mediaType, const QString& charset = QString());
 
 } // namespace text

@@ -2,6 +2,7 @@
 
 #include "base/UserFile.h"
 #include "text/CodePage.h"
+#include "text/TextHelpers.h"
 
 #include <QStringDecoder>
 
@@ -24,44 +25,6 @@ Bom DetectBom(const unsigned char* p, std::size_t size)
     if (size >= 2 && p[0] == 0xFE && p[1] == 0xFF)
         return Bom::Utf16Be;
     return Bom::None;
-}
-
-bool IsValidUtf8(const unsigned char* p, std::size_t size)
-{
-    std::size_t i = 0;
-    while (i < size) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t extra = 0;
-        std::uint32_t min = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            min = 0x80;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            min = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            min = 0x10000;
-        } else {
-            return false;
-        }
-        if (size - i <= extra)
-            return false;
-        std::uint32_t code = c & (0x3F >> extra);
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (p[i + k] & 0x3F);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
 }
 
 // The first characters of the text as lower-case ASCII; other characters
@@ -107,7 +70,7 @@ TSubtitleInfo InspectSubtitle(const char* data, std::size_t size)
         return info;
     auto* bytes = reinterpret_cast<const unsigned char*>(data);
     const Bom bom = DetectBom(bytes, size);
-    const std::size_t skip = bom == Bom::Utf8 ? 3 : bom == Bom::None ? 0 : 2;
+    const std::size_t skip = BomSize(bom);
     const unsigned char* text = bytes + skip;
     const std::size_t length = size - skip;
 
@@ -115,7 +78,9 @@ TSubtitleInfo InspectSubtitle(const char* data, std::size_t size)
     case Bom::Utf16Le: info.CodePage = "utf-16le"; break;
     case Bom::Utf16Be: info.CodePage = "utf-16be"; break;
     case Bom::Utf8: info.CodePage = "utf-8"; break;
-    case Bom::None: info.CodePage = IsValidUtf8(text, length) ? "utf-8" : "cp949"; break;
+    case Bom::None:
+        info.CodePage = text::IsUtf8(QByteArray::fromRawData(reinterpret_cast<const char*>(text), qsizetype(length))) ? "utf-8" : "cp949";
+        break;
     }
     info.IsSami = AsciiPrefix(text, length, bom).find("<sami") != std::string::npos;
     return info;
@@ -137,7 +102,7 @@ std::optional<TPlayerSubtitle> SubtitleForPlayer(const char* data, std::size_t s
         return std::nullopt;
     auto* bytes = reinterpret_cast<const unsigned char*>(data);
     const Bom bom = DetectBom(bytes, size);
-    const std::size_t begin = bom == Bom::Utf8 ? 3 : bom == Bom::None ? 0 : 2;
+    const std::size_t begin = BomSize(bom);
 
     // The cues are counted, and the text cut, in the bytes themselves, so
     // that what is left out is never decoded. "<" starts a character in
