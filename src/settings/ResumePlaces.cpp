@@ -3,7 +3,9 @@
 #include "base/UserFile.h"
 #include "settings/AppPaths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
 
@@ -125,6 +127,8 @@ ResumePlaces LoadResumePlaces(const QString& file)
 
 bool SaveResumePlaces(const QString& file, const ResumePlaces& places, QString* error)
 {
+    // A portable copy's user folder may not be there yet.
+    QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile out(file);
     const QByteArray bytes = places.Serialize();
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {

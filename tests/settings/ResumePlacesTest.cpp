@@ -146,11 +146,14 @@ TEST(ResumePlaces, SavedFileIsReadBackAndReplacedWhole)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("resume.lst") })
         << "no temporary file is left beside it";
 
-    // Nowhere to write: false, and nothing made.
+    // A user folder not made yet is made; one that cannot be (a file has its
+    // name) gives false.
     ResumePlaces other;
     other.RememberFilm(QStringLiteral("/v/other.mkv"), 70'000);
-    EXPECT_FALSE(resume::SaveResumePlaces(dir.filePath(QStringLiteral("missing/resume.lst")), other));
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+    ASSERT_TRUE(resume::SaveResumePlaces(dir.filePath(QStringLiteral("USER/resume.lst")), other));
+    EXPECT_EQ(resume::LoadResumePlaces(dir.filePath(QStringLiteral("USER/resume.lst"))), other);
+    EXPECT_FALSE(resume::SaveResumePlaces(file + QStringLiteral("/resume.lst"), other));
+    EXPECT_EQ(resume::LoadResumePlaces(file), places);
 }
 
 TEST(ResumePlaces, FilesThatAreNotPlacesGiveNothingAndNeverHang)
