@@ -111,11 +111,11 @@ void ResumePlaces::ForgetFilm(const QString& file)
     std::erase_if(films_, [&](const FilmPlace& f) { return f.File == file; });
 }
 
-QString ResumePlacesFile() { return UserFolder + QStringLiteral("/resume.lst"); }
+QString ResumePlacesFile() { return UserFolder.isEmpty() ? QString() : UserFolder + QStringLiteral("/resume.lst"); }
 
 ResumePlaces LoadResumePlaces(const QString& file)
 {
-    if (!QFile::exists(file))
+    if (file.isEmpty() || !QFile::exists(file))
         return {};
     const base::UserFileBytes read = base::ReadUserFile(file, MaxFileBytes);
     if (!read.Ok()) {
@@ -127,6 +127,8 @@ ResumePlaces LoadResumePlaces(const QString& file)
 
 bool SaveResumePlaces(const QString& file, const ResumePlaces& places, QString* error)
 {
+    if (file.isEmpty())
+        return false;
     // A portable copy's user folder may not be there yet.
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile out(file);

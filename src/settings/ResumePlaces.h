@@ -56,7 +56,8 @@ private:
     std::vector<FilmPlace> films_;
 };
 
-// The file in the user folder (UserFolder must be set).
+// The file in the user folder; empty (nothing read or kept) before the
+// user folder is known.
 QString ResumePlacesFile();
 // Nothing (and one log line) when the file is missing, not a plain file,
 // too large or unreadable.
