@@ -19,7 +19,6 @@
 
 namespace {
 
-using musictest::Codec;
 
 // The first song: 500 Hz up to 2.5 s, 1000 Hz from there to its end at 4 s;
 // then a short song at 1500 Hz.
@@ -31,36 +30,54 @@ struct Format {
     const char* name;
     const char* extension;
     QStringList codec;
+    int bytesPerSample; // as the device gets it
+    bool seeks;          // MPEG data in a wave file plays from its start only
 };
 
 const Format kFormats[] = {
-    { "mp3", "mp3", { "-c:a", "libmp3lame", "-b:a", "128k", "-f", "mp3" } },
-    { "wave", "wav", { "-c:a", "pcm_s16le", "-f", "wav" } },
-    { "wma", "wma", { "-c:a", "wmav2", "-b:a", "128k", "-f", "asf" } },
-    { "flac", "flac", { "-c:a", "flac", "-f", "flac" } },
+    { "mp3", "mp3", { "-c:a", "libmp3lame", "-b:a", "128k", "-f", "mp3" }, 2, true },
+    { "wave", "wav", { "-c:a", "pcm_s16le", "-f", "wav" }, 2, true },
+    { "wave, 24-bit extensible", "wav", { "-c:a", "pcm_s24le", "-f", "wav" }, 3, true },
+    { "wave, float", "wav", { "-c:a", "pcm_f32le", "-f", "wav" }, 4, true },
+    { "wave, double", "wav", { "-c:a", "pcm_f64le", "-f", "wav" }, 4, true },
+    { "wma", "wma", { "-c:a", "wmav2", "-b:a", "128k", "-f", "asf" }, 2, true },
+    { "flac", "flac", { "-c:a", "flac", "-f", "flac" }, 2, true },
+    { "mp3 in a wave file", "wav", { "-c:a", "libmp3lame", "-b:a", "128k", "-f", "wav" }, 2, false },
 };
 
-bool WriteTwoPitchSong(const QString& path, const QStringList& codec)
+bool WriteSound(const QString& path, const QString& expr, double seconds, const QStringList& codec)
 {
-    const QString expr = QString("0.5*sin(2*PI*if(lt(t\\,%1)\\,500\\,1000)*t)").arg(kSwitchSeconds);
     return RunFfmpegTool(QStringList { "-f", "lavfi", "-i",
-                                       QString("aevalsrc=exprs=%1|%1:s=%2:d=%3").arg(expr).arg(kRate).arg(kSongSeconds) }
+                                       QString("aevalsrc=exprs=%1|%1:s=%2:d=%3").arg(expr).arg(kRate).arg(seconds) }
                          + codec + QStringList { path });
 }
 
-// The pitch of each 10 ms of the left channel (16-bit stereo), rounded to
-// 500, 1000 or 1500, or 0 for silence.
-std::vector<int> PitchPerWindow(const QByteArray& pcm)
+// 1.<ext>, the song of two pitches, and 2.<ext>, a short one at 1500 Hz.
+bool WriteSongs(const QString& folder, const Format& f)
 {
-    const auto* s = reinterpret_cast<const std::int16_t*>(pcm.constData());
-    const qsizetype frames = pcm.size() / 4;
+    const QString twoPitches = QString("0.5*sin(2*PI*if(lt(t\\,%1)\\,500\\,1000)*t)").arg(kSwitchSeconds);
+    return WriteSound(folder + "/1." + f.extension, twoPitches, kSongSeconds, f.codec)
+        && WriteSound(folder + "/2." + f.extension, "0.5*sin(2*PI*1500*t)", 0.4, f.codec);
+}
+
+// The pitch of each 10 ms of the left channel (interleaved stereo of
+// integers `width` bytes wide), rounded to 500, 1000 or 1500, or 0 for silence.
+std::vector<int> PitchPerWindow(const QByteArray& pcm, int width = 2)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pcm.constData());
+    const qsizetype frames = pcm.size() / (2 * width);
+    // The top 16 bits of the left sample of frame i.
+    const auto left = [&](qsizetype i) {
+        const std::uint8_t* p = bytes + i * 2 * width + width - 2;
+        return std::int16_t(p[0] | (p[1] << 8));
+    };
     const qsizetype window = kRate / 100;
     std::vector<int> pitches;
     for (qsizetype start = 0; start + window <= frames; start += window) {
         int crossings = 0, loudest = 0;
         for (qsizetype i = start; i < start + window; ++i) {
-            loudest = std::max(loudest, std::abs(int(s[2 * i])));
-            if (i > start && (s[2 * i - 2] < 0) != (s[2 * i] < 0))
+            loudest = std::max(loudest, std::abs(int(left(i))));
+            if (i > start && (left(i - 1) < 0) != (left(i) < 0))
                 ++crossings;
         }
         const int hertz = crossings * 50;
@@ -70,10 +87,10 @@ std::vector<int> PitchPerWindow(const QByteArray& pcm)
 }
 
 // Seconds of each pitch heard before the first window of `until`.
-std::map<int, double> HeardBefore(const QByteArray& pcm, int until)
+std::map<int, double> HeardBefore(const std::vector<int>& windows, int until)
 {
     std::map<int, double> heard;
-    for (const int pitch : PitchPerWindow(pcm)) {
+    for (const int pitch : windows) {
         if (pitch == until)
             break;
         heard[pitch] += 0.01;
@@ -87,7 +104,6 @@ protected:
     {
         ShellFixture::SetUp();
         ASSERT_TRUE(songs_.isValid());
-        ASSERT_TRUE(musictest::WriteSong(songs_.path() + "/2.wav", { Codec::Wave, 1500, 0.4 }));
     }
     void TearDown() override
     {
@@ -122,12 +138,12 @@ protected:
         }
     }
     // Plays until the second song has sounded a while.
-    void PlayIntoTheSecondSong()
+    void PlayIntoTheSecondSong(int width)
     {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 15000) {
-            const std::vector<int> p = PitchPerWindow(log_->Bytes());
+            const std::vector<int> p = PitchPerWindow(log_->Bytes(), width);
             if (std::count(p.begin(), p.end(), 1500) > 10)
                 return;
             PumpFor(20);
@@ -155,7 +171,7 @@ TEST_F(MusicResumeTest, YesPlaysTheKeptSongFromItsPlaceAndNoFromTheStart)
         for (const int answer : { 1, 2 }) {
             SCOPED_TRACE(std::string(f.name) + (answer == 1 ? " yes" : " no"));
             const QString song = songs_.path() + "/1." + f.extension;
-            ASSERT_TRUE(WriteTwoPitchSong(song, f.codec));
+            ASSERT_TRUE(WriteSongs(songs_.path(), f));
             Open();
             KeepPlace(song, 3000);
             std::string title;
@@ -164,10 +180,11 @@ TEST_F(MusicResumeTest, YesPlaysTheKeptSongFromItsPlaceAndNoFromTheStart)
                                  [&] { screen_->StartMusic(); }), 1);
             EXPECT_EQ(title, "이어서 들을까요?");
             EXPECT_EQ(ScreenMode, 2);
-            PlayIntoTheSecondSong();
-            const std::map<int, double> heard = HeardBefore(log_->Bytes(), 1500);
+            PlayIntoTheSecondSong(f.bytesPerSample);
+            EXPECT_EQ(log_->Format().BitsPerSample, 8 * f.bytesPerSample);
+            const std::map<int, double> heard = HeardBefore(PitchPerWindow(log_->Bytes(), f.bytesPerSample), 1500);
             const double low = heard.count(500) ? heard.at(500) : 0, high = heard.count(1000) ? heard.at(1000) : 0;
-            if (answer == 1) {
+            if (answer == 1 && f.seeks) {
                 // From 3 s: a second of the high part, none of the low one.
                 EXPECT_LT(low, 0.1);
                 EXPECT_NEAR(high, kSongSeconds - 3.0, 0.25);
@@ -179,6 +196,7 @@ TEST_F(MusicResumeTest, YesPlaysTheKeptSongFromItsPlaceAndNoFromTheStart)
             EXPECT_FALSE(resume::LoadResumePlaces(resume::ResumePlacesFile()).Music());
             screen_.reset();
             QFile::remove(song);
+            QFile::remove(songs_.path() + "/2." + f.extension);
         }
     }
 }
@@ -186,7 +204,7 @@ TEST_F(MusicResumeTest, YesPlaysTheKeptSongFromItsPlaceAndNoFromTheStart)
 TEST_F(MusicResumeTest, NoQuestionForAnotherFolderOrASongNoLongerThere)
 {
     const QString song = songs_.path() + "/1.wav";
-    ASSERT_TRUE(WriteTwoPitchSong(song, kFormats[1].codec));
+    ASSERT_TRUE(WriteSongs(songs_.path(), kFormats[1]));
     struct Case {
         const char* name;
         QString folder, song;
@@ -216,7 +234,7 @@ TEST_F(MusicResumeTest, NoQuestionForAnotherFolderOrASongNoLongerThere)
 TEST_F(MusicResumeTest, TheEndOfTheProgramKeepsTheSongAndWhereItWas)
 {
     const QString song = songs_.path() + "/1.mp3";
-    ASSERT_TRUE(WriteTwoPitchSong(song, kFormats[0].codec));
+    ASSERT_TRUE(WriteSongs(songs_.path(), kFormats[0]));
     Open();
     screen_->StartMusic();
     PumpFor(1500);
@@ -233,7 +251,7 @@ TEST_F(MusicResumeTest, TheEndOfTheProgramKeepsTheSongAndWhereItWas)
 TEST_F(MusicResumeTest, SeekMovesThePlayingSongAndPastItsEndGoesOn)
 {
     const QString song = songs_.path() + "/1.wav";
-    ASSERT_TRUE(WriteTwoPitchSong(song, kFormats[1].codec));
+    ASSERT_TRUE(WriteSongs(songs_.path(), kFormats[1]));
     struct Case {
         const char* name;
         std::int64_t to;
