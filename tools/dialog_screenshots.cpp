@@ -17,6 +17,7 @@
 #include "net/HttpClient.h"
 #include "platform/Monitors.h"
 #include "platform/VirtualKeys.h"
+#include "settings/ResumePlaces.h"
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
 #include "toolkit/Fonts.h"
@@ -120,6 +121,21 @@ int main(int argc, char** argv)
     }
 
     const TMonitor& m = MonitorFor(Settings.StartScreen);
+    // The pick-up questions look as the music player and the video window ask them.
+    const auto AskPickUp = [&](const QString& title) {
+        TwoOps = {};
+        TwoOps.Title = title;
+        TwoOps.Option1 = QString::fromUtf8("예");
+        TwoOps.Option2 = QString::fromUtf8("아니오");
+        TwoOps.FontName = Settings.FontName.Get();
+        TwoOps.FontSize = Settings.FontSize;
+        TwoOps.Alpha = IsOn(Settings.Transparency) ? 230 : 255;
+        TwoOps.MenuColor = Settings.MenuColor;
+        TwoOps.MonitorLeft = m.Left;
+        TwoOps.MonitorWidth = m.Width;
+        TwoOps.MonitorHeight = m.Height;
+        TwoOps.InitialOption = 1;
+    };
     const bool transparent = IsOn(Settings.Transparency);
 
     // A request that fails as one without a network does: nothing answers.
@@ -178,6 +194,16 @@ int main(int argc, char** argv)
               TwoOps.MonitorWidth = m.Width;
               TwoOps.MonitorHeight = m.Height;
               TwoOps.InitialOption = 2;
+          },
+          200, vk::Escape },
+        { "music_pick_up_question.png", &twoOptions,
+          [&] {
+              AskPickUp(QString::fromUtf8("이어서 들을까요?"));
+          },
+          200, vk::Escape },
+        { "film_pick_up_question.png", &twoOptions,
+          [&] {
+              AskPickUp(QString::fromUtf8("이어서 볼까요? (%1부터)").arg(resume::PositionText(3'733'000)));
           },
           200, vk::Escape },
         { "message.png", &touchMsg,

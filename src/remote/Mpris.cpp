@@ -267,8 +267,29 @@ void MprisPlayer::Stop()
 
 void MprisPlayer::Next() { service_->Keys().Deliver(vk::MediaNextTrack); }
 void MprisPlayer::Previous() { service_->Keys().Deliver(vk::MediaPrevTrack); }
-void MprisPlayer::Seek(qlonglong) {}
-void MprisPlayer::SetPosition(const QDBusObjectPath&, qlonglong) {}
+bool MprisPlayer::CanSeek() const { return ScreenMode == 2 && service_->Main().MusicSeekable(); }
+
+void MprisPlayer::Seek(qlonglong offset)
+{
+    TfrmKivora& main = service_->Main();
+    const std::int64_t now = main.MusicPositionMs();
+    if (!CanSeek() || now < 0)
+        return;
+    main.SeekMusic(now + offset / 1000);
+}
+
+void MprisPlayer::SetPosition(const QDBusObjectPath& trackId, qlonglong position)
+{
+    // A place in another song than the one playing, or before its start, is
+    // ignored, as MPRIS prescribes.
+    const QVariant playing = ReadMprisState(service_->Main()).metadata.value(QStringLiteral("mpris:trackid"));
+    if (!CanSeek() || position < 0 || playing.value<QDBusObjectPath>() != trackId)
+        return;
+    TfrmKivora& main = service_->Main();
+    if (position / 1000 > main.MusicLengthMs())
+        return;
+    main.SeekMusic(position / 1000);
+}
 void MprisPlayer::OpenUri(const QString&) {}
 
 } // namespace remote

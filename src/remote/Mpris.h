@@ -113,7 +113,8 @@ public:
     void SetVolume(double) {}
     qlonglong Position() const { return 0; }
     bool CanControl() const { return true; }
-    bool CanSeek() const { return false; }
+    // The song playing in music mode can be sought.
+    bool CanSeek() const;
 public Q_SLOTS:
     void PlayPause();
     void Play();
@@ -121,8 +122,8 @@ public Q_SLOTS:
     void Stop();
     void Next();
     void Previous();
-    // Songs cannot be sought: both are ignored, as MPRIS prescribes when
-    // CanSeek is false.
+    // Move the song playing (offset and position in microseconds); ignored
+    // while nothing can be sought.
     void Seek(qlonglong offset);
     void SetPosition(const QDBusObjectPath& trackId, qlonglong position);
     void OpenUri(const QString& uri);

@@ -47,6 +47,7 @@ void TfrmKivora::EndProgram()
     if (!WriteSettings(&error))
         qCWarning(lcExit) << "settings not saved:" << SettingsFile << error;
 
+    RememberMusicPlace();
     const bool music = StopOutput(*DXAudioOut1, "music output");
     const bool radio = StopOutput(*DSAudioOutRadio, "radio output");
     outputStuck_ = !music || !radio;

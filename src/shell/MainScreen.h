@@ -92,6 +92,14 @@ public:
     void ShowNowPlaying();
     void LayoutTransport();
     void DXAudioOut1Done();
+    // Where the song open is heard now and its whole length, in ms; -1 when
+    // no song plays (paused counts as playing).
+    std::int64_t MusicPositionMs() const;
+    std::int64_t MusicLengthMs() const;
+    bool MusicSeekable() const;
+    // Moves the song open to ms from its start (paused stays paused); at or
+    // past its end the next song plays. False when it cannot be sought.
+    bool SeekMusic(std::int64_t ms);
     // Album art and the per-song background.
     void LayoutAlbumArt();
     // After a settings change in music mode: the new placement at once,
@@ -178,7 +186,19 @@ private:
     void ApplyScreenMode(int mode);
     // Steps 1-5 of a song start from row i; rows that cannot be played are
     // skipped in the direction step, a whole lap of them ends the music.
-    bool StartRow(int i, int step);
+    bool StartRow(int i, int step, std::int64_t startMs = 0);
+    // The input of the song just opened moves to ms before its playback
+    // begins; false (from its start) when it cannot.
+    bool SeekOpenSong(std::int64_t ms);
+    // The music folder's song and place, kept when the program ends during
+    // music, and the question about them at the next "음악" on that folder.
+    void RememberMusicPlace();
+    struct MusicStart {
+        int Row = -1; // -1: as documented
+        std::int64_t Ms = 0;
+        bool Cancelled = false;
+    };
+    MusicStart AskMusicStart(const QString& folder);
     void BuildRadioControls();
     void ShowRadioNowPlaying();
     void KeyWhileConnecting(int key, Qt::KeyboardModifiers shift);
@@ -203,4 +223,8 @@ private:
     bool outputStuck_ = false;
     // Some song was opened since the start: before that Space does nothing.
     bool songOpened_ = false;
+    // The music folder the play list came from; empty for a single picked song.
+    QString musicFolder_;
+    // Where the playback of the song open began.
+    std::int64_t musicStartMs_ = 0;
 };

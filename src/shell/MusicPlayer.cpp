@@ -80,9 +80,19 @@ void TfrmKivora::StartMusic()
     // Only a user who asked for a picture per song misses the folder.
     if (!ScanBackgroundFolder() && IsOn(Settings.ShowFolderBackground))
         ShowTouchMessage(QString::fromUtf8("배경 이미지를 찾을 수 없습니다!"));
+    musicFolder_ = folder;
+    const MusicStart pickUp = AskMusicStart(folder);
+    if (pickUp.Cancelled)
+        return;
     LayoutAlbumArt();
     CurrentTrack = 0;
     bool started = true;
+    if (pickUp.Row >= 0) {
+        CurrentTrack = pickUp.Row;
+        if (StartRow(CurrentTrack, 1, pickUp.Ms))
+            SetScreenMode(2);
+        return;
+    }
     switch (Settings.AudioRepeatMode) {
     case 1:
     case 2: started = StartRow(0, 1); break;
@@ -101,6 +111,7 @@ void TfrmKivora::PlayTrack(int i) { StartRow(i, 1); }
 void TfrmKivora::PlaySingleSongList()
 {
     // The list of one picked song replays it whatever the repeat mode.
+    musicFolder_.clear();
     LayoutAlbumArt();
     CurrentTrack = 0;
     SetScreenMode(2);
@@ -123,7 +134,7 @@ void TfrmKivora::PlayPreviousTrack()
     StartRow(CurrentTrack, -1);
 }
 
-bool TfrmKivora::StartRow(int i, int step)
+bool TfrmKivora::StartRow(int i, int step, std::int64_t startMs)
 {
     const int rows = ListView1.Count();
     if (rows == 0)
@@ -142,6 +153,9 @@ bool TfrmKivora::StartRow(int i, int step)
         row = music::SkipTrack(row, rows - 1, step);
         CurrentTrack = row;
     }
+    musicStartMs_ = 0;
+    if (startMs > 0 && row == i)
+        SeekOpenSong(startMs);
     ShowNowPlaying();
     try {
         DXAudioOut1->Run();

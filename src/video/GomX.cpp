@@ -5,6 +5,7 @@
 #include "dialogs/touch_Volume.h"
 #include "platform/VirtualKeys.h"
 #include "text/TextHelpers.h"
+#include "video/FilmResume.h"
 #include "video/SubtitleSearch.h"
 
 #include <QCloseEvent>
@@ -188,6 +189,8 @@ void TfrmGomX::ShowVolume()
 
 void TfrmGomX::StopAndEmpty()
 {
+    if (!GomX1->Url().isEmpty())
+        video::KeepFilmPlace(GomX1->Url(), GomX1->Position(), GomX1->Duration(), GomX1->EndReached());
     GomX1->PlayerStop();
     VideoPlaying = 0;
     GomX1->SetUrl(QString());
@@ -219,6 +222,13 @@ void PlayVideo(const QString& file, std::int32_t monitorLeft, const QString& fon
 {
     if (!frmGomX)
         return;
+    QList<QRect> screens;
+    for (QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->geometry());
+    const video::FilmStart start = video::AskFilmStart(file, VideoWindowArea(screens, monitorLeft), fontName);
+    if (start.Cancelled)
+        return;
+    frmGomX->GomX1->SetStartSeconds(start.Seconds);
     VideoFile = file;
     VideoMonitorLeft = monitorLeft;
     VideoFontName = fontName;

@@ -243,6 +243,10 @@ void TGomX::PlayerPlay()
     fileLoaded_ = false;
     awaitingFirstFrame_ = true;
     mpvlib::mpv_set_property_string(Player(), "pause", "no");
+    // The option holds for every file loaded after it: set for this one only.
+    const QByteArray start = startSeconds_ > 0 ? QByteArray::number(startSeconds_, 'f', 3) : QByteArray("none");
+    mpvlib::mpv_set_property_string(Player(), "start", start.constData());
+    startSeconds_ = 0;
     const QByteArray path = PlayerPath(url_);
     Command({ "loadfile", path.constData(), "replace" });
     loadedUrl_ = url_;
@@ -401,6 +405,14 @@ double TGomX::Position() const
 {
     double value = 0;
     if (!player_ || mpvlib::mpv_get_property(Player(), "time-pos", MPV_FORMAT_DOUBLE, &value) < 0)
+        return -1;
+    return value;
+}
+
+double TGomX::Duration() const
+{
+    double value = 0;
+    if (!player_ || mpvlib::mpv_get_property(Player(), "duration", MPV_FORMAT_DOUBLE, &value) < 0)
         return -1;
     return value;
 }

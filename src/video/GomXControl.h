@@ -45,9 +45,10 @@ public:
     std::uint8_t EnableContextMenu() const { return enableContextMenu_; }
     void SetEnableContextMenu(std::uint8_t on) { enableContextMenu_ = on; }
 
-    // Starts Url from its beginning, or resumes after a pause (from the
-    // start again once the end was reached).
+    // Starts Url from its beginning (or from StartSeconds, once), or resumes
+    // after a pause (from the start again once the end was reached).
     void PlayerPlay();
+    void SetStartSeconds(double seconds) { startSeconds_ = seconds; }
     void PlayerStop();
     void PlayerPause();
     void PlayerForward();
@@ -62,6 +63,8 @@ public:
     bool IsStopped() const;
     bool EndReached() const;
     double Position() const;
+    // The file's length in seconds; -1 while unknown.
+    double Duration() const;
     QString SubtitleText() const;
     // Any mpv property as text; empty when it has none.
     QString PropertyText(const char* name) const;
@@ -119,4 +122,6 @@ private:
     // PlayerPlay came before the GL window was first shown: mpv's picture
     // output needs the render context, so the file waits for it.
     bool playWhenReady_ = false;
+    // Where the next file loaded starts; 0 from its beginning.
+    double startSeconds_ = 0;
 };

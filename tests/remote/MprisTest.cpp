@@ -251,7 +251,7 @@ TEST_F(MprisTest, BadCallsAreRefusedOrIgnoredAndTheScreenKeepsRunning)
         { "SetPosition", { QStringLiteral("/org/kivora/track/0"), qlonglong(0) }, true }, // a string, not a path
         { "PlayPause", { 42 }, true },
         { "SetPosition", { QVariant::fromValue(QDBusObjectPath("/org/kivora/track/2")), qlonglong(500000) }, false },
-        { "Seek", { qlonglong(1000000) }, false },
+        { "Seek", { qlonglong(-1000000000) }, false }, // before the start: from the start
         { "OpenUri", { QStringLiteral("file:///etc/passwd") }, false },
     };
     for (const Case& c : cases) {
@@ -290,6 +290,40 @@ TEST_F(MprisTest, BadCallsAreRefusedOrIgnoredAndTheScreenKeepsRunning)
     PumpFor(300);
     EXPECT_EQ(Get(QStringLiteral("PlaybackStatus")).toString(), MusicPlaying ? QStringLiteral("Playing") : QStringLiteral("Paused"));
     EXPECT_EQ(Title(Metadata()), CurrentTrack == 2 ? QStringLiteral("3") : QString::fromUtf8(CurrentTrack == 0 ? "바람" : "하늘"));
+}
+
+TEST_F(MprisTest, SeekAndSetPositionMoveTheSongPlaying)
+{
+    EXPECT_FALSE(Get(QStringLiteral("CanSeek")).toBool()) << "nothing plays on the idle screen";
+    screen_->StartMusic();
+    ASSERT_TRUE(PumpUntil([&] { return !Tones().empty(); }));
+    EXPECT_TRUE(Get(QStringLiteral("CanSeek")).toBool());
+    const QVariant first = QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/kivora/track/0")));
+    const QVariant other = QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/kivora/track/1")));
+
+    struct Case {
+        const char* name;
+        const char* method;
+        QVariantList args;
+        std::int64_t expectedMs; // where the song is right after the call
+    };
+    const std::vector<Case> cases {
+        { "to a place", "SetPosition", { first, qlonglong(1'000'000) }, 1000 },
+        { "back by half a second", "Seek", { qlonglong(-500'000) }, 500 },
+        { "another song's place is ignored", "SetPosition", { other, qlonglong(1'200'000) }, 500 },
+        { "a place past the end is ignored", "SetPosition", { first, qlonglong(9'000'000) }, 500 },
+        { "before the start is the start", "Seek", { qlonglong(-9'000'000) }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Call(QString::fromLatin1(c.method), c.args).type(), QDBusMessage::ReplyMessage);
+        EXPECT_EQ(CurrentTrack, 0);
+        // Between calls the song plays on a little; the place is read at once.
+        EXPECT_NEAR(double(screen_->MusicPositionMs()), double(c.expectedMs), 150.0);
+        Call(QStringLiteral("SetPosition"), { first, qlonglong(c.expectedMs) * 1000 });
+    }
+    Call(QStringLiteral("Seek"), { qlonglong(5'000'000) });
+    EXPECT_TRUE(PumpUntil([&] { return CurrentTrack == 1; })) << "past the end: the next song";
 }
 
 class MprisWithoutBus : public ShellFixture {};

@@ -95,10 +95,10 @@ void TAuFileIn::PrepareRead()
     FrameTotal = TotalBytes / FrameSize;
     Seconds = static_cast<int>(FrameTotal / Rate);
 
-    if (StartSample > 0) {
-        SeekLocked(0);
-        ReadPosition = 0;
-    }
+    // A source that cannot move there plays whole, from its start.
+    if (StartSample > 0 && !SeekLocked(0))
+        StartSample = 0;
+    ReadPosition = 0;
     if (StartSample > 0 || EndSample != -1) {
         if (EndSample > FrameTotal)
             EndSample = -1;

@@ -66,6 +66,8 @@ void TWaveIn::OpenFile()
     }
     const WaveHeader h = ParseWaveHeader(*source_);
     ApplyHeader(h);
+    // MPEG data decodes from its start only.
+    Seekable = FormatKind != kConverted;
     if (!IsDecodable(h))
         Playable = false;
     switch (FormatKind) {
@@ -108,7 +110,7 @@ void TWaveIn::CloseFile()
     std::lock_guard lock(SourceLock);
     if (OpenCount == 0)
         return;
-    if (HasSourceStream && SourceStream && Seekable)
+    if (HasSourceStream && SourceStream)
         SourceStream->Seek(0, base::SeekOrigin::Begin);
     MpegDecoder.reset();
     ownStream_.reset();
@@ -213,7 +215,13 @@ bool TWaveIn::SeekSample(std::int64_t& Sample)
     const std::int64_t sample = std::max<std::int64_t>(Sample, 0);
     switch (FormatKind) {
     case kPcm:
+    case kExtensiblePcm:
         MoveSource(DataOffset + sample * (ChannelCount * (SampleBits / 8)));
+        return true;
+    case kFloat:
+    case kExtensibleFloat:
+        // As stored: 4 bytes a sample, or 8 for doubles.
+        MoveSource(DataOffset + sample * (ChannelCount * (Float32 ? 4 : 8)));
         return true;
     case kImaAdpcm: {
         const std::int64_t perBlock = ImaSamplesPerBlock > 0
