@@ -2,6 +2,7 @@
 // address check, station playlists and the in-band stream title.
 #include "audio/engine/ffmpeg/IcyMetadata.h"
 #include "audio/radio/RadioLinks.h"
+#include "audio/radio/ReconnectPlan.h"
 #include "dialogs/FolderListing.h"
 #include "shell/RadioLayout.h"
 #include "text/CodePage.h"
@@ -189,6 +190,18 @@ TEST(RadioLinks, XspfAndAsxLeadToTheirFirstEntry)
     EXPECT_TRUE(audio::radio::IsPlaylistUrl("http://a/live.xspf"));
     EXPECT_TRUE(audio::radio::IsPlaylistUrl("http://a/station.ASX?id=2"));
     EXPECT_FALSE(audio::radio::IsPlaylistUrl("http://a/live.xspf.mp3"));
+}
+
+TEST(ReconnectPlan, WaitsDoubleUpToTheLongest)
+{
+    using std::chrono::milliseconds;
+    const audio::radio::ReconnectPlan plan;
+    const std::pair<int, int> cases[] = { { 0, 1000 }, { 1, 2000 }, { 2, 4000 }, { 3, 8000 }, { 4, 16000 },
+                                          { 5, 30000 }, { 6, 30000 }, { 1000000, 30000 } };
+    for (const auto& [attempt, ms] : cases)
+        EXPECT_EQ(audio::radio::WaitBeforeAttempt(plan, attempt), milliseconds(ms)) << attempt;
+    EXPECT_EQ(audio::radio::WaitBeforeAttempt({ milliseconds(0), milliseconds(500), milliseconds(1000) }, 7), milliseconds(0));
+    EXPECT_EQ(audio::radio::WaitBeforeAttempt({ milliseconds(300), milliseconds(500), milliseconds(1000) }, 1), milliseconds(500));
 }
 
 TEST(IcyMetadata, StreamTitleFromTheBlock)
