@@ -56,7 +56,8 @@ bool IcecastStation::WriteConfig()
     <admin-user>admin</admin-user><admin-password>%1</admin-password></authentication>
   <hostname>127.0.0.1</hostname>
   <listen-socket><port>%2</port><bind-address>127.0.0.1</bind-address></listen-socket>
-  <mount type="normal"><mount-name>/noburst</mount-name><burst-size>0</burst-size></mount>
+  <mount type="normal"><mount-name>/live</mount-name><charset>UTF-8</charset></mount>
+  <mount type="normal"><mount-name>/noburst</mount-name><burst-size>0</burst-size><charset>UTF-8</charset></mount>
   <fileserve>1</fileserve>
   <paths><basedir>/usr/share/icecast2</basedir><logdir>%3</logdir><webroot>/usr/share/icecast2/web</webroot>
     <adminroot>/usr/share/icecast2/admin</adminroot><pidfile>%3/icecast.pid</pidfile></paths>

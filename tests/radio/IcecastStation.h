@@ -2,7 +2,8 @@
 // A real Icecast server on 127.0.0.1 for the radio tests and the bench,
 // configured here in a folder of its own and fed by the ffmpeg tool:
 // /live bursts 64 KB on connect as Icecast does by default, /noburst sends
-// in real time from the start. Both carry a 128 kbit/s stereo MP3 tone.
+// in real time from the start. Both carry a 128 kbit/s stereo MP3 tone,
+// and titles in UTF-8.
 #include <QByteArray>
 #include <QProcess>
 #include <QString>

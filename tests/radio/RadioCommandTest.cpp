@@ -1,6 +1,7 @@
 // The radio command on the main screen against stations on 127.0.0.1,
 // played into the capture device.
 #include "../shell/ShellFixture.h"
+#include "IcecastStation.h"
 #include "LogCapture.h"
 #include "StationServer.h"
 
@@ -575,6 +576,63 @@ TEST_F(RadioCommandTest, AStationThatStaysAwayIsGivenUpWithTheMessageAndIdle)
     const QStringList lines = radioLog.Lines();
     EXPECT_GE(lines.filter("connecting again").size(), 4) << lines.join('\n').toStdString();
     EXPECT_EQ(lines.filter("given up").size(), 1) << lines.join('\n').toStdString();
+}
+
+TEST_F(RadioCommandTest, IcecastsXspfLinkPlaysAndTheStationsTitleChangeShows)
+{
+    IcecastStation icecast;
+    ASSERT_TRUE(icecast.Start()) << icecast.Error().toStdString();
+    ASSERT_TRUE(icecast.SetTitle("/live", QString::fromUtf8("첫 곡 - 나리온")));
+    WriteList(QString::fromUtf8("<channel>아이스캐스트</channel><url>%1</url>").arg(icecast.Url("/live.xspf")).toUtf8());
+    auto screen = CreateRadio();
+    ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8("아이스캐스트")) }));
+    EXPECT_EQ(screen->WMStreamedIn1->FileName(), icecast.Url("/live"));
+    EXPECT_TRUE(RadioPlaying);
+    EXPECT_TRUE(Eventually([&] { return Loud(log_->Bytes()); }, 3000ms));
+    ASSERT_TRUE(Eventually([&] { return screen->sLabelFXStreamTitle->Caption() == QString::fromUtf8("첫 곡 - 나리온"); }, 4000ms))
+        << screen->sLabelFXStreamTitle->Caption().toStdString();
+
+    ASSERT_TRUE(icecast.SetTitle("/live", QString::fromUtf8("둘째 곡")));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(Eventually([&] { return screen->sLabelFXStreamTitle->Caption() == QString::fromUtf8("둘째 곡"); }, 5000ms));
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_TRUE(screen->sLabelFXStreamTitle->isVisible());
+}
+
+TEST_F(RadioCommandTest, AnIcecastStationOffTheAirForSecondsPlaysAgainSoonAfterItIsBack)
+{
+    IcecastStation icecast;
+    ASSERT_TRUE(icecast.Start()) << icecast.Error().toStdString();
+    WriteList(QString::fromUtf8("<channel>아이스캐스트</channel><url>%1</url>").arg(icecast.Url("/live")).toUtf8());
+    // The program's own waits between attempts.
+    auto screen = CreateRadio();
+    ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8("아이스캐스트")) }));
+    ASSERT_TRUE(Eventually([&] { return Loud(log_->Bytes()); }, 3000ms));
+
+    icecast.Stop();
+    ASSERT_TRUE(Eventually([&] { return screen->RadioReconnecting(); }, 8000ms));
+    // Off the air for a few seconds: the notice stays, nothing plays.
+    bool noticeAllAlong = true;
+    Eventually([&] {
+        noticeAllAlong = noticeAllAlong && screen->sLabelFXStreamTitle->isVisible()
+            && screen->sLabelFXStreamTitle->Caption() == QString::fromUtf8(kReconnecting) && !RadioPlaying;
+        return false;
+    }, 4000ms);
+    EXPECT_TRUE(noticeAllAlong);
+    EXPECT_EQ(remote::ReadMprisState(*screen).playbackStatus, "Paused");
+
+    ASSERT_TRUE(icecast.Start()) << icecast.Error().toStdString();
+    QElapsedTimer back;
+    back.start();
+    log_->Clear();
+    ASSERT_TRUE(Eventually([&] { return !screen->RadioReconnecting() && Loud(log_->Bytes()); }, 12000ms));
+    EXPECT_LT(back.elapsed(), 10000);
+    EXPECT_TRUE(RadioPlaying);
+    EXPECT_EQ(ScreenMode, 4);
+    EXPECT_EQ(remote::ReadMprisState(*screen).playbackStatus, "Playing");
+    EXPECT_FALSE(screen->sLabelFXStreamTitle->isVisible()
+                 && screen->sLabelFXStreamTitle->Caption() == QString::fromUtf8(kReconnecting));
 }
 
 } // namespace
