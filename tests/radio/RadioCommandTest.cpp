@@ -578,6 +578,32 @@ TEST_F(RadioCommandTest, AStationThatStaysAwayIsGivenUpWithTheMessageAndIdle)
     EXPECT_EQ(lines.filter("given up").size(), 1) << lines.join('\n').toStdString();
 }
 
+TEST_F(RadioCommandTest, LeavingWhileTheChannelIsBeingConnectedAgainEndsTheAttemptAtOnce)
+{
+    WriteList(QString::fromUtf8("<channel>한 번</channel><url>%1</url>").arg(station_.Url("/once")).toUtf8());
+    auto screen = CreateRadio();
+    screen->SetRadioReconnectPlan({ 100ms, 100ms, 60000ms });
+    ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8("한 번")) }));
+    const int first = station_.Requests();
+    // The second answer never comes: an attempt hangs on it.
+    ASSERT_TRUE(Eventually([&] { return screen->RadioReconnecting() && station_.Requests() > first; }, 6000ms));
+    Eventually([] { return false; }, 300ms);
+
+    QElapsedTimer clock;
+    clock.start();
+    int key = vk::Escape;
+    screen->FormKeyDown(key, {});
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(ScreenMode, 0);
+    EXPECT_FALSE(screen->RadioReconnecting());
+    EXPECT_FALSE(screen->sLabelFXStreamTitle->isVisible());
+    const int left = station_.Requests();
+    Eventually([] { return false; }, 1000ms);
+    EXPECT_EQ(station_.Requests(), left);
+    EXPECT_FALSE(screen->DSAudioOutRadio->Playing);
+    EXPECT_EQ(remote::ReadMprisState(*screen).playbackStatus, "Stopped");
+}
+
 TEST_F(RadioCommandTest, IcecastsXspfLinkPlaysAndTheStationsTitleChangeShows)
 {
     IcecastStation icecast;
