@@ -4,6 +4,8 @@
 // 127.0.0.1: one as Icecast serves, a burst of 64 KB on connect and then
 // 128 kbit/s in real time, and one that sends in real time from the start;
 // then the same two against a real Icecast server fed by the ffmpeg tool.
+// mpv (libmpv, its null audio output) plays each station too: the time from
+// its loadfile to the start of its playback is the other baseline.
 // The radio's time is split into connecting and its short pre-buffer; the
 // first audible byte the device played is given too.
 #include "../tests/radio/IcecastStation.h"
@@ -12,6 +14,8 @@
 #include "audio/engine/WMStreamedIn.h"
 #include "audio/engine/device/NullDevice.h"
 #include "audio/radio/RadioTuner.h"
+#include "video/MpvHandles.h"
+#include "video/MpvLibrary.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -252,6 +256,35 @@ bool Ffmpeg(const QString& url, double& ms, double& quietMs)
     return ok;
 }
 
+// mpv alone: load the stream, wait for its playback to start.
+bool Mpv(const QString& url, double& ms)
+{
+    if (!mpvlib::Load())
+        return false;
+    video::MpvHandle mpv(mpvlib::mpv_create());
+    if (!mpv)
+        return false;
+    for (const auto& [name, value] : { std::pair { "ao", "null" }, { "vo", "null" }, { "video", "no" },
+                                       { "terminal", "no" }, { "idle", "yes" } })
+        mpvlib::mpv_set_option_string(mpv.get(), name, value);
+    if (mpvlib::mpv_initialize(mpv.get()) < 0)
+        return false;
+    const QByteArray address = url.toUtf8();
+    const char* load[] = { "loadfile", address.constData(), nullptr };
+    const auto start = Clock::now();
+    if (mpvlib::mpv_command(mpv.get(), load) < 0)
+        return false;
+    for (;;) {
+        const mpv_event* e = mpvlib::mpv_wait_event(mpv.get(), 20.0);
+        if (e->event_id == MPV_EVENT_PLAYBACK_RESTART) {
+            ms = Ms(Clock::now() - start);
+            return true;
+        }
+        if (e->event_id == MPV_EVENT_END_FILE || e->event_id == MPV_EVENT_NONE || e->event_id == MPV_EVENT_SHUTDOWN)
+            return false;
+    }
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -298,11 +331,11 @@ int main(int argc, char** argv)
             }
             url = icecast.Url(c.Mount);
         }
-        std::vector<double> connect, buffering, first, audible, baseline, quiet;
+        std::vector<double> connect, buffering, first, audible, baseline, quiet, mpvStart;
         for (int i = 0; i < c.Runs; ++i) {
             RadioTimes t;
-            double f = 0, q = 0;
-            if (!Radio(url, t) || !Ffmpeg(url, f, q)) {
+            double f = 0, q = 0, m = 0;
+            if (!Radio(url, t) || !Ffmpeg(url, f, q) || !Mpv(url, m)) {
                 std::fprintf(stderr, "bench_radio: run %d failed\n", i + 1);
                 return 1;
             }
@@ -312,6 +345,7 @@ int main(int argc, char** argv)
             audible.push_back(t.Audible);
             baseline.push_back(f);
             quiet.push_back(q);
+            mpvStart.push_back(m);
         }
         const double ours = Median(first), theirs = Median(baseline);
         std::printf("%s (medians of %d runs)\n", c.Name, c.Runs);
@@ -324,6 +358,8 @@ int main(int argc, char** argv)
         std::printf("  ffmpeg: open to first decoded frame               %9.1f ms\n", theirs);
         std::printf("  ratio radio / ffmpeg                              %9.2f\n", ours / theirs);
         std::printf("  ratio radio's first audible byte / ffmpeg         %9.2f\n", Median(audible) / theirs);
+        std::printf("  mpv: loadfile to the start of its playback        %9.1f ms\n", Median(mpvStart));
+        std::printf("  ratio radio / mpv                                 %9.2f\n", ours / Median(mpvStart));
     }
     return 0;
 }
