@@ -42,8 +42,10 @@ constexpr double kStartSeconds = 0.5;
 
 // A read that waits this long for the network means the station has sent
 // all it had at hand (its burst, or nothing beyond real time): what is
-// queued by then starts playing rather than waiting for more.
+// queued by then starts playing rather than waiting for more, once it is
+// enough to ride out the network's unevenness.
 constexpr std::int64_t kBurstOverNs = 60'000'000;
+constexpr double kLeastStartSeconds = 0.2;
 
 // Timed waits run on the system clock, which maps to pthread_cond_timedwait
 // (ThreadSanitizer follows that call, not the steady-clock one); the
@@ -221,7 +223,7 @@ void ReadStream(std::shared_ptr<WmNetReader::Session> shared, QStringList urls, 
             s.Changed.notify_all();
         }
         PacketDecoder decoder;
-        std::size_t startTarget = 0, queueLimit = 0;
+        std::size_t startTarget = 0, leastStart = 0, queueLimit = 0;
         {
             std::unique_lock lock(s.Lock);
             s.Changed.wait(lock, [&s] { return s.StartRequested || s.Abort; });
@@ -233,6 +235,7 @@ void ReadStream(std::shared_ptr<WmNetReader::Session> shared, QStringList urls, 
                     decoder.SetOutput(s.Format);
                     const double bytesPerSecond = double(s.Format.SampleRate) * s.Format.Channels * s.Format.Bits / 8;
                     startTarget = static_cast<std::size_t>(std::min(s.BufferingSeconds, kStartSeconds) * bytesPerSecond);
+                    leastStart = std::min(startTarget, static_cast<std::size_t>(kLeastStartSeconds * bytesPerSecond));
                     queueLimit = static_cast<std::size_t>((s.BufferingSeconds + kQueueSeconds) * bytesPerSecond);
                     s.Status = WmNetReader::kStarted;
                     s.LastActivityNs = NowNs();
@@ -292,7 +295,7 @@ void ReadStream(std::shared_ptr<WmNetReader::Session> shared, QStringList urls, 
             s.Samples.push_back(std::move(copy));
             s.QueuedBytes += static_cast<std::size_t>(bytes);
             s.LastActivityNs = NowNs();
-            if (s.Buffering && (s.QueuedBytes >= startTarget || (waitedForNetwork && s.QueuedBytes > std::size_t(bytes))))
+            if (s.Buffering && (s.QueuedBytes >= startTarget || (waitedForNetwork && s.QueuedBytes >= leastStart)))
                 s.Buffering = false;
             s.Changed.notify_all();
         }
