@@ -182,6 +182,8 @@ TEST(RadioLinks, XspfAndAsxLeadToTheirFirstEntry)
         { "<asx><ref href=\"http://outside/\"/><entryref href=\"http://elsewhere/x.asx\"/></asx>", "" },
         { "<asx><entry><ref href=\"http://c/never-closed></entry></asx>", "" },
         { "<asx><entry><ref href=\"http://c/\">", "" },
+        { "<asx><entry><ref href=\"http://c/a\nb\"/></entry><entry><ref href=\"http://d/\"/></entry></asx>", "http://d/" },
+        { "<playlist><trackList><track><location>http://c/a\r\nb</location></track></trackList></playlist>", "" },
         { "<!-- a station --><html><body><a href=\"http://c/\">listen</a></body></html>", "" },
     };
     for (const auto& [body, first] : cases)

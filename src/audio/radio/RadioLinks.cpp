@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <climits>
 
 namespace audio::radio {
@@ -47,6 +48,13 @@ QString Resolve(const QString& entry, const QString& playlistUrl)
     return QUrl(playlistUrl).resolved(url).toString();
 }
 
+// An address runs on one line without control characters; anything else in
+// a playlist's entry is damage, not a place to connect to.
+bool OneLine(const QString& entry)
+{
+    return std::none_of(entry.begin(), entry.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
 // An XSPF playlist: the first track's location. The bytes must be XML up to
 // that point; a playlist damaged before it names nothing.
 QString XspfEntry(const QString& text)
@@ -63,7 +71,7 @@ QString XspfEntry(const QString& text)
                 trackDepth = depth;
             } else if (xml.name() == QLatin1String("location") && trackDepth > 0 && depth == trackDepth + 1) {
                 const QString location = xml.readElementText().trimmed();
-                return xml.hasError() ? QString() : location;
+                return xml.hasError() || !OneLine(location) ? QString() : location;
             }
             break;
         case QXmlStreamReader::EndElement:
@@ -102,7 +110,7 @@ QString AsxEntry(const QString& text)
         if (!found.hasMatch())
             continue;
         const QString href = XmlUnescaped(found.captured(1) + found.captured(2)).trimmed();
-        if (!href.isEmpty())
+        if (!href.isEmpty() && OneLine(href))
             return href;
     }
     return {};
