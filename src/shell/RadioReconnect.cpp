@@ -93,9 +93,14 @@ void TfrmKivora::TryRadioAgain()
         return;
     }
     ++radioAttempts_;
-    qCInfo(lcStation) << "connecting again, attempt" << radioAttempts_ << ":" << radioChannelName_ << radioChannelUrl_;
     // The playback that ran dry has ended; its thread lets go of the input.
-    DSAudioOutRadio->StopWithin(kOutputEndBound);
+    // One that does not in time still reads it: the attempt waits its turn.
+    if (!DSAudioOutRadio->StopWithin(kOutputEndBound)) {
+        qCInfo(lcStation) << "the radio output has not let go of the stream yet";
+        radioRetry_->start(audio::radio::WaitBeforeAttempt(radioReconnectPlan_, radioAttempts_));
+        return;
+    }
+    qCInfo(lcStation) << "connecting again, attempt" << radioAttempts_ << ":" << radioChannelName_ << radioChannelUrl_;
     audio::TWMStreamedIn* input = WMStreamedIn1.get();
     const QString url = radioChannelUrl_;
     radioAttempt_.Start([input, url](const base::CancelToken& giveUp) { return audio::radio::TuneStreamInput(*input, url, giveUp); },
