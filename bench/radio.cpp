@@ -2,13 +2,20 @@
 // (the capture device), against FFmpeg opening the same stream and decoding
 // its first frame, both in the same run against stations served here on
 // 127.0.0.1: one as Icecast serves, a burst of 64 KB on connect and then
-// 128 kbit/s in real time, and one that sends in real time from the start.
-// The radio's time is split into connecting and buffering (its form's 4
-// seconds of audio); the first audible byte the device played is given too.
+// 128 kbit/s in real time, and one that sends in real time from the start;
+// then the same two against a real Icecast server fed by the ffmpeg tool.
+// mpv (libmpv, its null audio output) plays each station too: the time from
+// its loadfile to the start of its playback is the other baseline.
+// The radio's time is split into connecting and its short pre-buffer; the
+// first audible byte the device played is given too.
+#include "../tests/radio/IcecastStation.h"
+
 #include "audio/engine/DSAudioOut.h"
 #include "audio/engine/WMStreamedIn.h"
 #include "audio/engine/device/NullDevice.h"
 #include "audio/radio/RadioTuner.h"
+#include "video/MpvHandles.h"
+#include "video/MpvLibrary.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,6 +38,7 @@ extern "C" {
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -248,6 +256,35 @@ bool Ffmpeg(const QString& url, double& ms, double& quietMs)
     return ok;
 }
 
+// mpv alone: load the stream, wait for its playback to start.
+bool Mpv(const QString& url, double& ms)
+{
+    if (!mpvlib::Load())
+        return false;
+    video::MpvHandle mpv(mpvlib::mpv_create());
+    if (!mpv)
+        return false;
+    for (const auto& [name, value] : { std::pair { "ao", "null" }, { "vo", "null" }, { "video", "no" },
+                                       { "terminal", "no" }, { "idle", "yes" } })
+        mpvlib::mpv_set_option_string(mpv.get(), name, value);
+    if (mpvlib::mpv_initialize(mpv.get()) < 0)
+        return false;
+    const QByteArray address = url.toUtf8();
+    const char* load[] = { "loadfile", address.constData(), nullptr };
+    const auto start = Clock::now();
+    if (mpvlib::mpv_command(mpv.get(), load) < 0)
+        return false;
+    for (;;) {
+        const mpv_event* e = mpvlib::mpv_wait_event(mpv.get(), 20.0);
+        if (e->event_id == MPV_EVENT_PLAYBACK_RESTART) {
+            ms = Ms(Clock::now() - start);
+            return true;
+        }
+        if (e->event_id == MPV_EVENT_END_FILE || e->event_id == MPV_EVENT_NONE || e->event_id == MPV_EVENT_SHUTDOWN)
+            return false;
+    }
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -267,17 +304,38 @@ int main(int argc, char** argv)
     }
     struct Case {
         const char* Name;
-        qsizetype Burst;
+        qsizetype Burst; // -1: the real Icecast
+        const char* Mount;
         int Runs;
     };
-    for (const Case& c : { Case { "Icecast-like station, 64 KB burst on connect", 64 * 1024, 5 },
-                           Case { "station without a burst, real time from the start", 0, 3 } }) {
-        Station station(mp3, c.Burst);
-        std::vector<double> connect, buffering, first, audible, baseline, quiet;
+    IcecastStation icecast;
+    bool icecastUp = false;
+    for (const Case& c : { Case { "Icecast-like station, 64 KB burst on connect", 64 * 1024, "", 5 },
+                           Case { "station without a burst, real time from the start", 0, "", 3 },
+                           Case { "Icecast 2 fed by ffmpeg, its default burst", -1, "/live", 5 },
+                           Case { "Icecast 2 fed by ffmpeg, no burst", -1, "/noburst", 3 } }) {
+        std::unique_ptr<Station> station;
+        QString url;
+        if (c.Burst >= 0) {
+            station = std::make_unique<Station>(mp3, c.Burst);
+            url = station->Url();
+        } else {
+            if (!icecastUp) {
+                if (!icecast.Start()) {
+                    std::fprintf(stderr, "bench_radio: %s\n", qPrintable(icecast.Error()));
+                    return 1;
+                }
+                icecastUp = true;
+                // A full burst waits in the server's queue.
+                std::this_thread::sleep_for(std::chrono::seconds(5));
+            }
+            url = icecast.Url(c.Mount);
+        }
+        std::vector<double> connect, buffering, first, audible, baseline, quiet, mpvStart;
         for (int i = 0; i < c.Runs; ++i) {
             RadioTimes t;
-            double f = 0, q = 0;
-            if (!Radio(station.Url(), t) || !Ffmpeg(station.Url(), f, q)) {
+            double f = 0, q = 0, m = 0;
+            if (!Radio(url, t) || !Ffmpeg(url, f, q) || !Mpv(url, m)) {
                 std::fprintf(stderr, "bench_radio: run %d failed\n", i + 1);
                 return 1;
             }
@@ -287,18 +345,21 @@ int main(int argc, char** argv)
             audible.push_back(t.Audible);
             baseline.push_back(f);
             quiet.push_back(q);
+            mpvStart.push_back(m);
         }
         const double ours = Median(first), theirs = Median(baseline);
         std::printf("%s (medians of %d runs)\n", c.Name, c.Runs);
         std::printf("  radio: channel chosen to first byte at the device %9.1f ms\n", ours);
         std::printf("         connecting (open, probe, start)            %9.1f ms\n", Median(connect));
-        std::printf("         buffering (4 s of audio, the form's value) %9.1f ms  share %.0f %%\n", Median(buffering),
+        std::printf("         pre-buffer (half a second, or the burst)   %9.1f ms  share %.0f %%\n", Median(buffering),
                     100.0 * Median(buffering) / ours);
         std::printf("         first audible byte played by the device    %9.1f ms  (the device reports every 50 ms;"
                     " the stream starts with %.1f ms of coder delay)\n", Median(audible), Median(quiet));
         std::printf("  ffmpeg: open to first decoded frame               %9.1f ms\n", theirs);
         std::printf("  ratio radio / ffmpeg                              %9.2f\n", ours / theirs);
-        std::printf("  ratio radio without its buffering / ffmpeg        %9.2f\n", Median(connect) / theirs);
+        std::printf("  ratio radio's first audible byte / ffmpeg         %9.2f\n", Median(audible) / theirs);
+        std::printf("  mpv: loadfile to the start of its playback        %9.1f ms\n", Median(mpvStart));
+        std::printf("  ratio radio / mpv                                 %9.2f\n", ours / Median(mpvStart));
     }
     return 0;
 }

@@ -1,5 +1,5 @@
-// What a station sends beside its audio: a playlist that leads to the
-// stream, and the in-band title block. Neither may crash, and what they give
+// What a station sends beside its audio: a playlist (.pls, .m3u, XSPF or
+// ASX) that leads to the stream, and the in-band title block. Neither may crash, and what they give
 // is one line of text or an address the stream input is allowed to open.
 #include "audio/engine/ffmpeg/IcyMetadata.h"
 #include "audio/radio/RadioLinks.h"

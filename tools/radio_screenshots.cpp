@@ -1,7 +1,8 @@
 // Renders radio mode on a 1920 x 1080 monitor with the default settings,
 // against a station the tool serves itself on 127.0.0.1: the channel list,
-// the waiting strip while a silent station is being connected, and a
-// channel with a Korean name and the station's title playing, into PNG files.
+// the waiting strip while a silent station is being connected, a channel
+// with a Korean name and the station's title playing, and a channel whose
+// station dropped it being connected again, into PNG files.
 //
 //   radio_screenshots [OUTPUT_FOLDER]     (default: ./screenshots)
 #include "../tests/radio/StationServer.h"
@@ -96,8 +97,9 @@ int main(int argc, char** argv)
         list.open(QIODevice::WriteOnly);
         list.write(QString::fromUtf8("<channel>나리온 재즈 FM</channel><url>%1</url>\r\n"
                                      "<channel>클래식 채널</channel><url>%2</url>\r\n"
-                                     "<channel>국악 방송</channel><url>%3</url>\r\n")
-                       .arg(station.Url("/live"), station.Url("/plain"), station.Url("/hold"))
+                                     "<channel>국악 방송</channel><url>%3</url>\r\n"
+                                     "<channel>끊기는 방송</channel><url>%4</url>\r\n")
+                       .arg(station.Url("/live"), station.Url("/plain"), station.Url("/hold"), station.Url("/drop"))
                        .toUtf8());
     }
 
@@ -160,6 +162,20 @@ int main(int argc, char** argv)
         ++failures;
     }
     Save(ScreenImage(mainScreen), shot("radio_playing.png"));
+
+    // A station that sends a second and hangs up: the notice under the name.
+    ChooseWhenShown(browser, mainScreen, QString::fromUtf8("끊기는 방송"), QString());
+    mainScreen.RadioCommand();
+    audio::WaitServicing([&] {
+        QApplication::processEvents();
+        return mainScreen.RadioReconnecting();
+    }, std::chrono::milliseconds(8000));
+    QApplication::processEvents();
+    if (!mainScreen.RadioReconnecting()) {
+        std::fprintf(stderr, "radio_screenshots: the dropped station was not being connected again\n");
+        ++failures;
+    }
+    Save(ScreenImage(mainScreen), shot("radio_reconnecting.png"));
 
     int key = vk::Escape;
     mainScreen.FormKeyDown(key, {});

@@ -41,6 +41,7 @@ void TfrmKivora::EndProgram()
     // A channel that connects would hold the end for up to its whole wait.
     if (radioConnecting_)
         radioGiveUp_.Cancel();
+    DropRadioChannel();
     Q_EMIT EndingProgram();
 
     QString error;

@@ -361,7 +361,11 @@ void TfrmKivora::HideModePictures()
 
 void TfrmKivora::StopMusicOutputAndWait() { DXAudioOut1->Stop(false); }
 
-void TfrmKivora::StopRadioOutput() { DSAudioOutRadio->Stop(true); }
+void TfrmKivora::StopRadioOutput()
+{
+    DropRadioChannel();
+    DSAudioOutRadio->Stop(true);
+}
 
 void TfrmKivora::SetScreenMode(int mode)
 {

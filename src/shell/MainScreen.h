@@ -1,11 +1,15 @@
 #pragma once
+#include "audio/radio/ReconnectPlan.h"
 #include "base/CancelToken.h"
 #include "settings/AppPaths.h"
 #include "shell/PlayList.h"
+#include "shell/RadioAttempt.h"
 #include "toolkit/EffectLabel.h"
 #include "toolkit/Form.h"
 #include "toolkit/ImageBox.h"
 #include "toolkit/ReflectionImage.h"
+
+#include <QElapsedTimer>
 
 #include <memory>
 #include <vector>
@@ -59,6 +63,11 @@ public:
     void StartRadio();
     bool RadioConnecting() const { return radioConnecting_; }
     void RadioTitleTimerTimer();
+    // A channel that goes silent while it is chosen is connected again by
+    // this plan (RadioReconnect.cpp); tests shorten it.
+    void SetRadioReconnectPlan(const audio::radio::ReconnectPlan& plan) { radioReconnectPlan_ = plan; }
+    // The chosen channel went silent and is being connected again.
+    bool RadioReconnecting() const { return radioReconnecting_; }
     void WeatherAndNewsCommand();
     void SettingsScreenCommand();
 
@@ -204,6 +213,16 @@ private:
     void KeyWhileConnecting(int key, Qt::KeyboardModifiers shift);
     void GiveUpRadioConnection();
     void ReplayHeldKeys();
+    // The channel that plays is the one to bring back when it goes silent.
+    void KeepRadioChannel(const QString& name, const QString& url);
+    // Nothing more is brought back: an attempt under way is given up.
+    void DropRadioChannel();
+    void WatchRadio();
+    void RadioWentSilent(const QString& reason);
+    void TryRadioAgain();
+    void RadioAttemptEnded(bool ok);
+    void GiveUpSilentRadio();
+    void ShowRadioNotice(const QString& notice);
     struct HeldKey {
         int Key;
         Qt::KeyboardModifiers Shift;
@@ -216,6 +235,16 @@ private:
     QString radioTitle_;
     // Drops clicks while a channel connects (RadioCommand.cpp).
     QObject* radioClickBlocker_ = nullptr;
+    audio::radio::ReconnectPlan radioReconnectPlan_;
+    QString radioChannelName_, radioChannelUrl_;
+    bool radioChannelKept_ = false;
+    bool radioReconnecting_ = false;
+    int radioAttempts_ = 0;
+    QElapsedTimer radioSilentFor_;
+    QTimer* radioWatch_ = nullptr;
+    QTimer* radioRetry_ = nullptr;
+    // Declared after the stream input it connects, so it ends first.
+    shell::RadioAttempt radioAttempt_;
 
     QString appFolder_;
     bool activatedBefore_ = false;

@@ -12,6 +12,7 @@
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
 #include "shell/RadioLayout.h"
+#include "shell/RadioLog.h"
 #include "shell/ShellState.h"
 #include "text/ShownText.h"
 
@@ -151,7 +152,8 @@ void TfrmKivora::StartRadio()
         frmTouchFolderFiles->ShowModal();
     }
     if (!FolderFiles.Chosen) {
-        if (!RadioPlaying)
+        // A channel that plays, or is being brought back, goes on.
+        if (!RadioPlaying && !radioChannelKept_)
             SetScreenMode(0);
         return;
     }
@@ -161,6 +163,7 @@ void TfrmKivora::StartRadio()
     // cannot start again while it runs.
     RadioTitleTimer->stop();
     sLabelFXStreamTitle->hide();
+    DropRadioChannel();
     if (!DSAudioOutRadio->StopWithin(kChannelStopBound)) {
         // Its thread still reads the stream input: the new channel must not
         // touch that input, and the busy output could not start anyway.
@@ -186,6 +189,7 @@ void TfrmKivora::StartRadio()
     radioGiveUp_ = giveUp;
     heldKeys_.clear();
     radioConnecting_ = true;
+    qCInfo(lcStation) << "connecting:" << FolderFiles.ResultName << url;
     RunBesideTheScreen(*static_cast<ClickBlocker*>(radioClickBlocker_), [&] { ok = audio::radio::TuneStreamInput(*WMStreamedIn1, url, giveUp); });
     radioConnecting_ = false;
     // The keys held meanwhile act once this command is over.
@@ -198,6 +202,7 @@ void TfrmKivora::StartRadio()
         WMStreamedIn1->CloseFile();
         NowPlaying.clear();
         RadioPlaying = false;
+        qCInfo(lcStation) << "connection given up by the user:" << url;
         return;
     }
 
@@ -210,6 +215,8 @@ void TfrmKivora::StartRadio()
             RadioPlaying = true;
             ShowRadioNowPlaying();
             RadioTitleTimer->start();
+            qCInfo(lcStation) << "playing:" << FolderFiles.ResultName << WMStreamedIn1->FileName();
+            KeepRadioChannel(FolderFiles.ResultName, url);
         } catch (const audio::EAuException&) {
             RadioPlaying = false;
             NowPlaying += QChar(13) + QString::fromUtf8("지금은 연결할 수 없습니다.");
@@ -220,6 +227,7 @@ void TfrmKivora::StartRadio()
         // says the connection failed.
         sLabelFXWaiting->hide();
         imgBlock->hide();
+        qCInfo(lcStation) << "no stream:" << FolderFiles.ResultName << url;
         ShowTouchMessage(QString::fromUtf8("지금은 방송을 하지 않거나 연결할 수 없습니다!"));
         NowPlaying.clear();
         SetScreenMode(0);
@@ -292,6 +300,9 @@ void TfrmKivora::ShowRadioNowPlaying()
 
 void TfrmKivora::RadioTitleTimerTimer()
 {
+    // The notice of a channel being brought back stands where the title was.
+    if (radioReconnecting_)
+        return;
     // Music mode over a playing channel, idle, or a stream that has ended:
     // the title belongs to none of them.
     if (ScreenMode != 4 || !DSAudioOutRadio->Playing) {

@@ -216,33 +216,43 @@ TEST(StreamedIn, HlsPlaylistPlaysToItsEnd)
     EXPECT_GT(Rms(pcm), 2000);
 }
 
-TEST(StreamedIn, BufferingTimePassesBeforeTheFirstData)
+TEST(StreamedIn, SoundStartsOnceTheStationsBurstIsOverNotAfterTheBufferingTime)
 {
     ASSERT_FALSE(Mp3Bytes().isEmpty());
-    // The server sends a quarter of a second of audio every quarter of a second.
-    LocalHttpServer server;
-    server.Route("/paced", [](const HttpRequest&, HttpResponder& out) {
-        out.Write("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");
-        const QByteArray& mp3 = Mp3Bytes();
-        const qsizetype quarter = mp3.size() / 8;
-        for (int i = 0; i < 80 && !out.Stopping(); ++i) {
-            if (!out.Write(mp3.mid((i % 8) * quarter, quarter)))
+    // After its burst the server sends a quarter of a second of audio every
+    // quarter of a second, as a station does in real time.
+    const struct {
+        const char* What;
+        int BurstQuarters;
+    } rows[] = { { "no burst beyond the first quarter", 1 }, { "a burst of a second and a half", 6 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        LocalHttpServer server;
+        const int burst = row.BurstQuarters;
+        server.Route("/paced", [burst](const HttpRequest&, HttpResponder& out) {
+            out.Write("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");
+            const QByteArray& mp3 = Mp3Bytes();
+            const qsizetype quarter = mp3.size() / 8;
+            if (!out.Write(mp3.left(quarter * burst)))
                 return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-    });
-    auto in = Radio(server.Url("/paced"), 5000, 2);
-    QElapsedTimer timer;
-    timer.start();
-    ASSERT_TRUE(in->Valid());
-    in->BeginRead();
-    const QByteArray first = Fetch(*in, 0.05);
-    const qint64 waited = timer.elapsed();
-    in->EndRead();
-    EXPECT_FALSE(first.isEmpty());
-    // Two seconds of audio have to arrive; the first quarter comes at once.
-    EXPECT_GE(waited, 1700);
-    EXPECT_LT(waited, 4000);
+            for (int i = burst; i < 80 && !out.Stopping(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                if (!out.Write(mp3.mid((i % 8) * quarter, quarter)))
+                    return;
+            }
+        });
+        auto in = Radio(server.Url("/paced"), 5000, 4);
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(in->Valid());
+        in->BeginRead();
+        const QByteArray first = Fetch(*in, 0.05);
+        const qint64 waited = timer.elapsed();
+        in->EndRead();
+        EXPECT_FALSE(first.isEmpty());
+        // The four seconds of the radio's buffering time are not waited for.
+        EXPECT_LT(waited, 1200);
+    }
 }
 
 TEST(StreamedIn, PauseAndResumeContinueTheStream)

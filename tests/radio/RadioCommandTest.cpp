@@ -1,6 +1,8 @@
 // The radio command on the main screen against stations on 127.0.0.1,
 // played into the capture device.
 #include "../shell/ShellFixture.h"
+#include "IcecastStation.h"
+#include "LogCapture.h"
 #include "StationServer.h"
 
 #include "audio/engine/DSAudioOut.h"
@@ -9,6 +11,7 @@
 #include "audio/engine/device/NullDevice.h"
 #include "platform/Connection.h"
 #include "platform/VirtualKeys.h"
+#include "remote/Mpris.h"
 #include "remote/RemoteKeys.h"
 #include "shell/ShellState.h"
 
@@ -18,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -26,6 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const char* const kRefused = "지금은 방송을 하지 않거나 연결할 수 없습니다!";
+const char* const kReconnecting = "방송이 끊겼습니다. 다시 연결합니다...";
 
 bool Loud(const QByteArray& pcm)
 {
@@ -472,28 +477,188 @@ TEST_F(RadioCommandTest, SwitchingChannelsAndPlaylistsPlayTheNewStream)
     EXPECT_TRUE(screen->DSAudioOutRadio->Playing);
 }
 
-TEST_F(RadioCommandTest, AStreamThatStallsOrDropsEndsQuietlyAndKeysStillAct)
+TEST_F(RadioCommandTest, AStreamThatStallsOrDropsIsBroughtBackWithANoticeAndKeysStillAct)
 {
     WriteList(QString("<channel>멈춤</channel><url>%1</url>\n<channel>끊김</channel><url>%2</url>\n")
                   .arg(station_.Url("/stall"), station_.Url("/drop"))
                   .toUtf8());
     auto screen = CreateRadio();
     screen->WMStreamedIn1->MaxWaitMilliseconds = 1500;
-    for (const char* name : { "멈춤", "끊김" }) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8(name)) }));
+    screen->SetRadioReconnectPlan({ 200ms, 800ms, 60000ms });
+    LogCapture radioLog("kivora.radio");
+    const struct {
+        const char* Name;
+        const char* Path;
+        QStringList Reasons;
+    } rows[] = {
+        { "멈춤", "/stall", { "nothing arrived for 1500 ms", "the stream broke off" } },
+        { "끊김", "/drop", { "the station ended the stream" } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8(row.Name)) }));
         EXPECT_TRUE(RadioPlaying);
-        // The playback ends by itself; the screen stays as it was and says nothing.
-        EXPECT_TRUE(Eventually([&] { return !screen->DSAudioOutRadio->Playing; }, 6000ms));
+        const int requests = station_.Requests();
+        // Silence: the notice stands under the name, and the player's
+        // state no longer says it plays.
+        ASSERT_TRUE(Eventually([&] { return screen->RadioReconnecting(); }, 6000ms));
         EXPECT_EQ(ScreenMode, 4);
         EXPECT_TRUE(screen->sLabelFXAudioFile->isVisible());
+        EXPECT_EQ(screen->sLabelFXAudioFile->Caption(), QString::fromUtf8(row.Name));
+        EXPECT_TRUE(screen->sLabelFXStreamTitle->isVisible());
+        EXPECT_EQ(screen->sLabelFXStreamTitle->Caption(), QString::fromUtf8(kReconnecting));
+        EXPECT_GT(screen->sLabelFXStreamTitle->y(), screen->sLabelFXAudioFile->geometry().bottom());
+        EXPECT_FALSE(RadioPlaying);
+        EXPECT_EQ(remote::ReadMprisState(*screen).playbackStatus, "Paused");
+
+        // The station answers again: the channel plays on, its title back.
+        ASSERT_TRUE(Eventually([&] { return !screen->RadioReconnecting() && screen->DSAudioOutRadio->Playing; }, 5000ms));
+        EXPECT_GT(station_.Requests(), requests);
+        EXPECT_TRUE(RadioPlaying);
+        EXPECT_EQ(remote::ReadMprisState(*screen).playbackStatus, "Playing");
+        EXPECT_FALSE(screen->sLabelFXStreamTitle->isVisible()
+                     && screen->sLabelFXStreamTitle->Caption() == QString::fromUtf8(kReconnecting));
+
         QElapsedTimer clock;
         clock.start();
         int key = vk::Escape;
         screen->FormKeyDown(key, {});
         EXPECT_LT(clock.elapsed(), 300);
         EXPECT_EQ(ScreenMode, 0);
+        // Left, the channel is not brought back.
+        const int left = station_.Requests();
+        Eventually([] { return false; }, 2500ms);
+        EXPECT_EQ(station_.Requests(), left);
+        EXPECT_FALSE(screen->DSAudioOutRadio->Playing);
+        EXPECT_FALSE(screen->RadioReconnecting());
+
+        const QStringList ends = radioLog.Lines().filter("stream ended").filter(station_.Url(row.Path));
+        ASSERT_FALSE(ends.isEmpty()) << radioLog.Lines().join('\n').toStdString();
+        for (const QString& line : ends) {
+            EXPECT_TRUE(std::any_of(row.Reasons.begin(), row.Reasons.end(), [&](const QString& r) { return line.contains(r); }))
+                << line.toStdString();
+            EXPECT_TRUE(line.contains(QString::fromUtf8(row.Name))) << line.toStdString();
+        }
     }
+}
+
+TEST_F(RadioCommandTest, AStationThatStaysAwayIsGivenUpWithTheMessageAndIdle)
+{
+    auto gone = std::make_unique<StationServer>();
+    WriteList(QString::fromUtf8("<channel>사라진 방송</channel><url>%1</url>").arg(gone->Url("/drop")).toUtf8());
+    auto screen = CreateRadio();
+    screen->SetRadioReconnectPlan({ 100ms, 400ms, 2000ms });
+    LogCapture radioLog("kivora.radio");
+    ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8("사라진 방송")) }));
+    // The station sends its last second and goes off the air.
+    gone.reset();
+    ASSERT_TRUE(Eventually([&] { return screen->RadioReconnecting(); }, 6000ms));
+    QElapsedTimer silent;
+    silent.start();
+    std::string said;
+    qint64 saidAfter = -1;
+    auto script = Script();
+    script.Run({ { &message_, [&] {
+                      said = TouchMsg.Message.toStdString();
+                      saidAfter = silent.elapsed();
+                  }, [this] { message_.PressKey(13); } } },
+               [&] { Eventually([&] { return !said.empty() && !message_.isVisible(); }, 8000ms); });
+    EXPECT_TRUE(script.Unexpected().empty());
+    EXPECT_EQ(said, kRefused);
+    EXPECT_GE(saidAfter, 1500);
+    EXPECT_LT(saidAfter, 4000);
+    EXPECT_EQ(ScreenMode, 0);
+    EXPECT_FALSE(RadioPlaying);
+    EXPECT_FALSE(screen->RadioReconnecting());
+    EXPECT_FALSE(screen->sLabelFXStreamTitle->isVisible());
+    EXPECT_EQ(remote::ReadMprisState(*screen).playbackStatus, "Stopped");
+    // Attempts came after waits of 100, 200, 400, 400... ms.
+    const QStringList lines = radioLog.Lines();
+    EXPECT_GE(lines.filter("connecting again").size(), 4) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("given up").size(), 1) << lines.join('\n').toStdString();
+}
+
+TEST_F(RadioCommandTest, LeavingWhileTheChannelIsBeingConnectedAgainEndsTheAttemptAtOnce)
+{
+    WriteList(QString::fromUtf8("<channel>한 번</channel><url>%1</url>").arg(station_.Url("/once")).toUtf8());
+    auto screen = CreateRadio();
+    screen->SetRadioReconnectPlan({ 100ms, 100ms, 60000ms });
+    ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8("한 번")) }));
+    const int first = station_.Requests();
+    // The second answer never comes: an attempt hangs on it.
+    ASSERT_TRUE(Eventually([&] { return screen->RadioReconnecting() && station_.Requests() > first; }, 6000ms));
+    Eventually([] { return false; }, 300ms);
+
+    QElapsedTimer clock;
+    clock.start();
+    int key = vk::Escape;
+    screen->FormKeyDown(key, {});
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(ScreenMode, 0);
+    EXPECT_FALSE(screen->RadioReconnecting());
+    EXPECT_FALSE(screen->sLabelFXStreamTitle->isVisible());
+    const int left = station_.Requests();
+    Eventually([] { return false; }, 1000ms);
+    EXPECT_EQ(station_.Requests(), left);
+    EXPECT_FALSE(screen->DSAudioOutRadio->Playing);
+    EXPECT_EQ(remote::ReadMprisState(*screen).playbackStatus, "Stopped");
+}
+
+TEST_F(RadioCommandTest, IcecastsXspfLinkPlaysAndTheStationsTitleChangeShows)
+{
+    IcecastStation icecast;
+    ASSERT_TRUE(icecast.Start()) << icecast.Error().toStdString();
+    ASSERT_TRUE(icecast.SetTitle("/live", QString::fromUtf8("첫 곡 - 나리온")));
+    WriteList(QString::fromUtf8("<channel>아이스캐스트</channel><url>%1</url>").arg(icecast.Url("/live.xspf")).toUtf8());
+    auto screen = CreateRadio();
+    ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8("아이스캐스트")) }));
+    EXPECT_EQ(screen->WMStreamedIn1->FileName(), icecast.Url("/live"));
+    EXPECT_TRUE(RadioPlaying);
+    EXPECT_TRUE(Eventually([&] { return Loud(log_->Bytes()); }, 3000ms));
+    ASSERT_TRUE(Eventually([&] { return screen->sLabelFXStreamTitle->Caption() == QString::fromUtf8("첫 곡 - 나리온"); }, 4000ms))
+        << screen->sLabelFXStreamTitle->Caption().toStdString();
+
+    ASSERT_TRUE(icecast.SetTitle("/live", QString::fromUtf8("둘째 곡")));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(Eventually([&] { return screen->sLabelFXStreamTitle->Caption() == QString::fromUtf8("둘째 곡"); }, 5000ms));
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_TRUE(screen->sLabelFXStreamTitle->isVisible());
+}
+
+TEST_F(RadioCommandTest, AnIcecastStationOffTheAirForSecondsPlaysAgainSoonAfterItIsBack)
+{
+    IcecastStation icecast;
+    ASSERT_TRUE(icecast.Start()) << icecast.Error().toStdString();
+    WriteList(QString::fromUtf8("<channel>아이스캐스트</channel><url>%1</url>").arg(icecast.Url("/live")).toUtf8());
+    // The program's own waits between attempts.
+    auto screen = CreateRadio();
+    ASSERT_TRUE(Radio(*screen, { Channel(QString::fromUtf8("아이스캐스트")) }));
+    ASSERT_TRUE(Eventually([&] { return Loud(log_->Bytes()); }, 3000ms));
+
+    icecast.Stop();
+    ASSERT_TRUE(Eventually([&] { return screen->RadioReconnecting(); }, 8000ms));
+    // Off the air for a few seconds: the notice stays, nothing plays.
+    bool noticeAllAlong = true;
+    Eventually([&] {
+        noticeAllAlong = noticeAllAlong && screen->sLabelFXStreamTitle->isVisible()
+            && screen->sLabelFXStreamTitle->Caption() == QString::fromUtf8(kReconnecting) && !RadioPlaying;
+        return false;
+    }, 4000ms);
+    EXPECT_TRUE(noticeAllAlong);
+    EXPECT_EQ(remote::ReadMprisState(*screen).playbackStatus, "Paused");
+
+    ASSERT_TRUE(icecast.Start()) << icecast.Error().toStdString();
+    QElapsedTimer back;
+    back.start();
+    log_->Clear();
+    ASSERT_TRUE(Eventually([&] { return !screen->RadioReconnecting() && Loud(log_->Bytes()); }, 12000ms));
+    EXPECT_LT(back.elapsed(), 10000);
+    EXPECT_TRUE(RadioPlaying);
+    EXPECT_EQ(ScreenMode, 4);
+    EXPECT_EQ(remote::ReadMprisState(*screen).playbackStatus, "Playing");
+    EXPECT_FALSE(screen->sLabelFXStreamTitle->isVisible()
+                 && screen->sLabelFXStreamTitle->Caption() == QString::fromUtf8(kReconnecting));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // address check, station playlists and the in-band stream title.
 #include "audio/engine/ffmpeg/IcyMetadata.h"
 #include "audio/radio/RadioLinks.h"
+#include "audio/radio/ReconnectPlan.h"
 #include "dialogs/FolderListing.h"
 #include "shell/RadioLayout.h"
 #include "text/CodePage.h"
@@ -148,6 +149,61 @@ TEST(RadioLinks, PlaylistsLeadToTheirFirstStream)
     EXPECT_TRUE(audio::radio::IsPlaylistUrl("http://a/x/listen.m3u"));
     EXPECT_FALSE(audio::radio::IsPlaylistUrl("http://a/x/listen.m3u8"));
     EXPECT_FALSE(audio::radio::IsPlaylistUrl("http://a/stream?format=.pls"));
+}
+
+// Icecast's own XSPF link and a station's ASX, well made and damaged: a
+// playlist gives its first entry or nothing, never a part of the markup.
+TEST(RadioLinks, XspfAndAsxLeadToTheirFirstEntry)
+{
+    const QString base = "http://host:8000/live.xspf";
+    const QByteArray icecast = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<playlist xmlns=\"http://xspf.org/ns/0/\" version=\"1\">\n"
+                               "  <title/><creator/>\n  <trackList>\n    <track>\n"
+                               "      <location>http://host:8000/live</location>\n"
+                               "      <annotation>Stream Title: x</annotation>\n"
+                               "    </track>\n  </trackList>\n</playlist>\n";
+    const std::pair<QByteArray, const char*> cases[] = {
+        { icecast, "http://host:8000/live" },
+        { "<playlist><trackList><track><location> mp3/a.mp3 </location></track>"
+          "<track><location>http://b/</location></track></trackList></playlist>", "http://host:8000/mp3/a.mp3" },
+        { "<playlist><trackList><track><title>no place</title></track><track><location>http://b/?a=1&amp;b=2</location>"
+          "</track></trackList></playlist>", "http://b/?a=1&b=2" },
+        { "<playlist><location>http://not-a-track/</location></playlist>", "" },
+        { "<playlist><trackList><track><location>http://a/", "" },
+        { "<playlist><trackList><track><location>http://a/?x&y</location></track></trackList></playlist>", "" },
+        { "<playlist><trackList><track><location>http://a/</locat></track></trackList></playlist>", "" },
+        { "<?xml version=\"1.0\"?><!DOCTYPE p [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><playlist><trackList><track><location>&c;&c;&c;</location>"
+          "</track></trackList></playlist>", "" },
+        { "<ASX version=\"3.0\"><Title>S</Title><Entry><Ref HREF=\"mms://c/live\"/></Entry></ASX>", "mms://c/live" },
+        { "<asx version='3.0'><entry><title>a & b</title><ref href='http://c/a?x=1&amp;y=2' /></entry></asx>",
+          "http://c/a?x=1&y=2" },
+        { "<asx><entry><ref/></entry><entry><REF href = \"second.mp3\"></entry></asx>", "http://host:8000/second.mp3" },
+        { "<asx><ref href=\"http://outside/\"/><entryref href=\"http://elsewhere/x.asx\"/></asx>", "" },
+        { "<asx><entry><ref href=\"http://c/never-closed></entry></asx>", "" },
+        { "<asx><entry><ref href=\"http://c/\">", "" },
+        { "<asx><entry><ref href=\"http://c/a\nb\"/></entry><entry><ref href=\"http://d/\"/></entry></asx>", "http://d/" },
+        { "<playlist><trackList><track><location>http://c/a\r\nb</location></track></trackList></playlist>", "" },
+        { "<!-- a station --><html><body><a href=\"http://c/\">listen</a></body></html>", "" },
+    };
+    for (const auto& [body, first] : cases)
+        EXPECT_EQ(audio::radio::FirstPlaylistEntry(body, base), QString::fromUtf8(first)) << body.toStdString();
+
+    EXPECT_TRUE(audio::radio::IsPlaylistUrl("http://a/live.xspf"));
+    EXPECT_TRUE(audio::radio::IsPlaylistUrl("http://a/station.ASX?id=2"));
+    EXPECT_FALSE(audio::radio::IsPlaylistUrl("http://a/live.xspf.mp3"));
+}
+
+TEST(ReconnectPlan, WaitsDoubleUpToTheLongest)
+{
+    using std::chrono::milliseconds;
+    const audio::radio::ReconnectPlan plan;
+    const std::pair<int, int> cases[] = { { 0, 1000 }, { 1, 2000 }, { 2, 4000 }, { 3, 8000 }, { 4, 16000 },
+                                          { 5, 30000 }, { 6, 30000 }, { 1000000, 30000 } };
+    for (const auto& [attempt, ms] : cases)
+        EXPECT_EQ(audio::radio::WaitBeforeAttempt(plan, attempt), milliseconds(ms)) << attempt;
+    EXPECT_EQ(audio::radio::WaitBeforeAttempt({ milliseconds(0), milliseconds(500), milliseconds(1000) }, 7), milliseconds(0));
+    EXPECT_EQ(audio::radio::WaitBeforeAttempt({ milliseconds(300), milliseconds(500), milliseconds(1000) }, 1), milliseconds(500));
 }
 
 TEST(IcyMetadata, StreamTitleFromTheBlock)

@@ -94,6 +94,12 @@ StationServer::StationServer()
     };
     server_.Route("/stall", oneSecondThen(true));
     server_.Route("/drop", oneSecondThen(false));
+    server_.Route("/once", [this, drop = oneSecondThen(false)](const HttpRequest& r, HttpResponder& out) {
+        if (onceServed_.exchange(true))
+            out.Hold();
+        else
+            drop(r, out);
+    });
     server_.Route("/garbage", [](const HttpRequest&, HttpResponder& out) {
         out.Write("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");
         std::mt19937 random(7);

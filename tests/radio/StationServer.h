@@ -23,6 +23,7 @@ public:
     // /plain    endless without metadata
     // /stall    one second of audio, then silence on an open connection
     // /drop     one second of audio, then the connection closes
+    // /once     as /drop the first time, then as /hold
     // /garbage  an audio type with random bytes
     // /html     a web page
     // /hold     accepts and never answers
@@ -36,6 +37,7 @@ public:
     std::atomic<int> LateMs {1500};
 
 private:
+    std::atomic<bool> onceServed_ {false};
     testsupport::LocalHttpServer server_;
 };
 

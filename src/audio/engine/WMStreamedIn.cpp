@@ -55,6 +55,10 @@ void TWMStreamedIn::OpenFile()
         throw EAuException("File name or URL is not assigned");
     if (Abandon.Cancelled())
         throw EAuException("Connection given up");
+    {
+        std::lock_guard end(endLock_);
+        endReason_.clear();
+    }
     Net = std::make_unique<ffmpeg::WmNetReader>();
     Net->Abandon = Abandon;
     try {
@@ -127,8 +131,10 @@ void TWMStreamedIn::FetchData(std::uint8_t*& Buffer, std::uint32_t& Bytes)
     if (!Net || OpenCount == 0 || !Playable || request == 0)
         return;
     for (;;) {
-        if (!Net->WaitForData())
+        if (!Net->WaitForData()) {
+            NoteEnd();
             return;
+        }
         ffmpeg::QueuedSample* sample = Net->Front();
         if (!sample)
             continue;
@@ -141,6 +147,30 @@ void TWMStreamedIn::FetchData(std::uint8_t*& Buffer, std::uint32_t& Bytes)
     }
     if (StartedPending.exchange(false))
         PostNotify(this, OnStartedPlaying);
+}
+
+void TWMStreamedIn::NoteEnd()
+{
+    QString reason;
+    switch (Net->Status()) {
+    case ffmpeg::WmNetReader::kEndOfFile:
+        reason = QStringLiteral("the station ended the stream");
+        break;
+    case ffmpeg::WmNetReader::kClosed:
+        reason = QStringLiteral("the stream broke off");
+        break;
+    default:
+        reason = QStringLiteral("nothing arrived for %1 ms").arg(Net->MaxWait.load());
+        break;
+    }
+    std::lock_guard lock(endLock_);
+    endReason_ = reason;
+}
+
+QString TWMStreamedIn::EndReason() const
+{
+    std::lock_guard lock(endLock_);
+    return endReason_;
 }
 
 bool TWMStreamedIn::SeekSample(std::int64_t& Sample)

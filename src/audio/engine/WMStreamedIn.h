@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace audio {
 
@@ -39,6 +40,11 @@ public:
     // then answers what it answered last.
     QString StreamTitle();
 
+    // Why the last connection stopped giving audio, in words for the log;
+    // empty while it gives audio or when it was closed on purpose. Kept
+    // after the input closes, until the next connection.
+    QString EndReason() const;
+
     std::uint16_t BufferingTime() const { return FBufferingTime; }
     // Accepts 1 to 60 seconds; other values are ignored.
     void SetBufferingTime(std::uint16_t Value);
@@ -65,6 +71,8 @@ public:
 
 private:
     void OpenNetworkReader();
+    // Playback thread, when the reader has nothing more to give.
+    void NoteEnd();
 
     std::uint16_t FBufferingTime = 2;
     // The last connection's length, kept after it closes: written under
@@ -72,6 +80,8 @@ private:
     std::atomic<std::int64_t> DurationSeconds_{0};
     // Only StreamTitle uses it (the UI thread), filled under SourceLock.
     QString lastStreamTitle_;
+    mutable std::mutex endLock_;
+    QString endReason_;
 };
 
 } // namespace audio

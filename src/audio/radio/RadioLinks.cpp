@@ -4,9 +4,11 @@
 
 #include <QStringDecoder>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <climits>
 
 namespace audio::radio {
@@ -23,7 +25,10 @@ bool IsRadioStreamUrl(const QString& url)
 bool IsPlaylistUrl(const QString& url)
 {
     const QString path = QUrl(url.trimmed()).path().toLower();
-    return path.endsWith(QLatin1String(".pls")) || path.endsWith(QLatin1String(".m3u"));
+    for (const char* kind : { ".pls", ".m3u", ".xspf", ".asx" })
+        if (path.endsWith(QLatin1String(kind)))
+            return true;
+    return false;
 }
 
 namespace {
@@ -43,6 +48,82 @@ QString Resolve(const QString& entry, const QString& playlistUrl)
     return QUrl(playlistUrl).resolved(url).toString();
 }
 
+// An address runs on one line without control characters; anything else in
+// a playlist's entry is damage, not a place to connect to.
+bool OneLine(const QString& entry)
+{
+    return std::none_of(entry.begin(), entry.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+// An XSPF playlist: the first track's location. The bytes must be XML up to
+// that point; a playlist damaged before it names nothing.
+QString XspfEntry(const QString& text)
+{
+    QXmlStreamReader xml(text);
+    int trackDepth = -1, depth = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 1 && xml.name() != QLatin1String("playlist"))
+                return {};
+            if (xml.name() == QLatin1String("track") && trackDepth < 0) {
+                trackDepth = depth;
+            } else if (xml.name() == QLatin1String("location") && trackDepth > 0 && depth == trackDepth + 1) {
+                const QString location = xml.readElementText().trimmed();
+                return xml.hasError() || !OneLine(location) ? QString() : location;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == trackDepth)
+                trackDepth = -1;
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return {};
+}
+
+QString XmlUnescaped(QString value)
+{
+    value.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    value.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    value.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    value.replace(QLatin1String("&apos;"), QLatin1String("'"));
+    value.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return value;
+}
+
+// An ASX playlist: the first reference of the first entry that has one.
+// Stations write ASX loosely (any letter case, stray ampersands), so it is
+// read as tags rather than as XML.
+QString AsxEntry(const QString& text)
+{
+    static const QRegularExpression entry(QStringLiteral("<entry\\b[^>]*>(.*?)</entry\\s*>"),
+                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression ref(QStringLiteral("<ref\\b[^>]*?\\bhref\\s*=\\s*(?:\"([^\"<>]*)\"|'([^'<>]*)')"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    for (auto entries = entry.globalMatch(text); entries.hasNext();) {
+        const QRegularExpressionMatch found = ref.match(entries.next().captured(1));
+        if (!found.hasMatch())
+            continue;
+        const QString href = XmlUnescaped(found.captured(1) + found.captured(2)).trimmed();
+        if (!href.isEmpty() && OneLine(href))
+            return href;
+    }
+    return {};
+}
+
+// The name of the first element of a markup text, lower case.
+QString RootElement(const QString& text)
+{
+    static const QRegularExpression root(QStringLiteral("^\\s*(?:<\\?.*?\\?>\\s*|<!--.*?-->\\s*)*<([A-Za-z][\\w:.-]*)"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    return root.match(text).captured(1).toLower();
+}
+
 } // namespace
 
 QString FirstPlaylistEntry(const QByteArray& body, const QString& playlistUrl)
@@ -53,9 +134,17 @@ QString FirstPlaylistEntry(const QByteArray& body, const QString& playlistUrl)
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     if (text.contains(QLatin1String("#EXT-X-")))
         return playlistUrl;
-    // A web page (an error page, a login) where the playlist should be.
-    if (text.trimmed().startsWith(QLatin1Char('<')))
-        return {};
+    if (text.trimmed().startsWith(QLatin1Char('<'))) {
+        const QString root = RootElement(text);
+        QString entry;
+        if (root == QLatin1String("playlist"))
+            entry = XspfEntry(text);
+        else if (root == QLatin1String("asx"))
+            entry = AsxEntry(text);
+        // Anything else is a web page (an error page, a login) where the
+        // playlist should be.
+        return entry.isEmpty() ? QString() : Resolve(entry, playlistUrl);
+    }
 
     // A .pls: "FileN=" entries in any order, the lowest number first.
     QString pls;

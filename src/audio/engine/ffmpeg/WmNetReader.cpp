@@ -36,6 +36,17 @@ constexpr double kQueueSeconds = 10.0;
 // How often a wait for the connection looks whether it was given up.
 constexpr std::chrono::milliseconds kAbandonLook(20);
 
+// Sound starts once this much audio is decoded, while the queue goes on
+// filling toward the buffering time behind it.
+constexpr double kStartSeconds = 0.5;
+
+// A read that waits this long for the network means the station has sent
+// all it had at hand (its burst, or nothing beyond real time): what is
+// queued by then starts playing rather than waiting for more, once it is
+// enough to ride out the network's unevenness.
+constexpr std::int64_t kBurstOverNs = 60'000'000;
+constexpr double kLeastStartSeconds = 0.2;
+
 // Timed waits run on the system clock, which maps to pthread_cond_timedwait
 // (ThreadSanitizer follows that call, not the steady-clock one); the
 // deadline itself is kept on the steady clock.
@@ -157,7 +168,11 @@ FormatContextPtr Connect(WmNetReader::Session& s, const QStringList& urls, const
         // a redirect or a segment list it answers names.
         fflib::av_dict_set(&opts, "protocol_whitelist", kStreamProtocols, 0);
         fflib::av_dict_set(&opts, "probesize", "65536", 0);
-        fflib::av_dict_set(&opts, "analyzeduration", "500000", 0);
+        // A station that sends in real time joins mid-frame, and FFmpeg is
+        // sure of MP3 only after 200 frames (eight seconds) of it; four
+        // kilobytes hold a run of frames, and a container's own signature.
+        fflib::av_dict_set(&opts, "formatprobesize", "4096", 0);
+        fflib::av_dict_set(&opts, "analyzeduration", "100000", 0);
         if (!proxy.isEmpty())
             fflib::av_dict_set(&opts, "http_proxy", proxy.toUtf8().constData(), 0);
         s.Arm();
@@ -208,7 +223,7 @@ void ReadStream(std::shared_ptr<WmNetReader::Session> shared, QStringList urls, 
             s.Changed.notify_all();
         }
         PacketDecoder decoder;
-        std::size_t bufferTarget = 0, queueLimit = 0;
+        std::size_t startTarget = 0, leastStart = 0, queueLimit = 0;
         {
             std::unique_lock lock(s.Lock);
             s.Changed.wait(lock, [&s] { return s.StartRequested || s.Abort; });
@@ -219,7 +234,8 @@ void ReadStream(std::shared_ptr<WmNetReader::Session> shared, QStringList urls, 
                 if (ok) {
                     decoder.SetOutput(s.Format);
                     const double bytesPerSecond = double(s.Format.SampleRate) * s.Format.Channels * s.Format.Bits / 8;
-                    bufferTarget = static_cast<std::size_t>(s.BufferingSeconds * bytesPerSecond);
+                    startTarget = static_cast<std::size_t>(std::min(s.BufferingSeconds, kStartSeconds) * bytesPerSecond);
+                    leastStart = std::min(startTarget, static_cast<std::size_t>(kLeastStartSeconds * bytesPerSecond));
                     queueLimit = static_cast<std::size_t>((s.BufferingSeconds + kQueueSeconds) * bytesPerSecond);
                     s.Status = WmNetReader::kStarted;
                     s.LastActivityNs = NowNs();
@@ -252,7 +268,9 @@ void ReadStream(std::shared_ptr<WmNetReader::Session> shared, QStringList urls, 
             const std::uint8_t* data = nullptr;
             int bytes = 0;
             s.Arm();
+            const std::int64_t readFrom = NowNs();
             const bool got = decoder.Next(data, bytes);
+            const bool waitedForNetwork = NowNs() - readFrom >= kBurstOverNs;
             s.Disarm();
             if (!got) {
                 s.Report(decoder.LastError() == AVERROR_EOF ? WmNetReader::kEndOfFile : WmNetReader::kClosed);
@@ -277,7 +295,7 @@ void ReadStream(std::shared_ptr<WmNetReader::Session> shared, QStringList urls, 
             s.Samples.push_back(std::move(copy));
             s.QueuedBytes += static_cast<std::size_t>(bytes);
             s.LastActivityNs = NowNs();
-            if (s.Buffering && s.QueuedBytes >= bufferTarget)
+            if (s.Buffering && (s.QueuedBytes >= startTarget || (waitedForNetwork && s.QueuedBytes >= leastStart)))
                 s.Buffering = false;
             s.Changed.notify_all();
         }
