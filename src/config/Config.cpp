@@ -111,6 +111,15 @@ TfrmConfig::TfrmConfig(QWidget* owner, QWidget* parent) : Form(parent), owner_(o
         connect(folder, &QLineEdit::textChanged, this, &TfrmConfig::MarkMissingFolders);
 }
 
+TfrmConfig::~TfrmConfig()
+{
+    // A focused child gives its focus up while the base class deletes the
+    // children, and the application reports that before this object's own
+    // connections are gone: the frame would be placed over controls that
+    // are already deleted.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 void TfrmConfig::showEvent(QShowEvent* e)
 {
     scale_ = config::ScaleFor(config::MonitorAreaFor(owner_).size());

@@ -40,6 +40,7 @@ class TfrmConfig : public toolkit::Form {
 public:
     // owner: the window this one is centred on (none: the start monitor).
     explicit TfrmConfig(QWidget* owner = nullptr, QWidget* parent = nullptr);
+    ~TfrmConfig() override;
 
     void FormActivate() override;
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
