@@ -2,6 +2,7 @@
 
 #include "config/ConfigValues.h"
 #include "config/FocusFrame.h"
+#include "config/HomeNetwork.h"
 #include "config/MakerLinks.h"
 #include "config/OnScreenEntry.h"
 #include "config/RemoteStyle.h"
@@ -195,6 +196,7 @@ void TfrmConfig::LoadScreenFromSettings()
     edPhotoFolder->setText(s.PhotoFolder.Get());
     ckbStopScreenSaver->setChecked(IsOn(s.StopScreenSaver));
     ckbVerifyVersionUpAtStart->setChecked(IsOn(s.CheckVersionAtStart));
+    ckbDiscoverServers->setChecked(config::CurrentHomeNetwork().discoverServers);
     SetCombo(cbVideoScreen, s.VideoScreen, 1);
     ckbShowAlbumArt->setChecked(IsOn(s.ShowAlbumArt));
     SetCombo(cbTypeAlbumArt, s.AlbumArtMode, 1);
@@ -305,6 +307,16 @@ void TfrmConfig::sbtnSaveClick()
             return;
         }
     }
+    config::HomeNetwork network = config::CurrentHomeNetwork();
+    network.discoverServers = ckbDiscoverServers->isChecked();
+    if (!config::WriteHomeNetwork(UserFolder, network, &error)) {
+        // Kivora.ini holds the rest already; the switch keeps its old value
+        // until a save of it succeeds.
+        qCWarning(lcConfig) << "home network settings not saved:" << UserFolder << error;
+        dialogs::ShowTouchNotice(this, QString::fromUtf8("설정을 저장할 수 없습니다!"), error);
+        return;
+    }
+    config::SetCurrentHomeNetwork(network);
     SettingsSaved = true;
     Close();
 }

@@ -103,6 +103,7 @@ public:
     QPushButton* sbtnSelectPhotoFolder;
     QCheckBox* ckbStopScreenSaver;
     QCheckBox* ckbVerifyVersionUpAtStart;
+    QCheckBox* ckbDiscoverServers; // kept in the home-network file, not in Kivora.ini
     // "비디오"
     QComboBox* cbVideoScreen;
     // "음악"

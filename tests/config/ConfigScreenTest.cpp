@@ -480,6 +480,30 @@ TEST_F(ConfigScreen, AFailedWriteIsShownAndTheEditsStayOnScreen)
     EXPECT_EQ(Settings.CityLabel.Get(), U("서울")) << "the cancel after the failure discards the edit";
 }
 
+TEST_F(ConfigScreen, AHomeNetworkFileThatCannotBeWrittenIsShownAndTheSwitchKeepsItsValue)
+{
+    StartWith([](TSettings&) {});
+    // A folder where the file belongs: nothing the program may replace.
+    const QString file = UserFolder + QLatin1Char('/') + QLatin1String(config::HomeNetworkFileName);
+    ASSERT_TRUE(QDir().mkpath(file));
+    bool stillOpen = false;
+    ASSERT_TRUE(Show([&] {
+        config_.ckbDiscoverServers->setChecked(true);
+        config_.sbtnSaveClick();
+        stillOpen = config_.isVisible();
+        // The user clears the way and saves again.
+        EXPECT_TRUE(QDir(file).removeRecursively());
+        config_.sbtnSaveClick();
+    }));
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(notices_.Count(), 1);
+    EXPECT_EQ(notices_.Last().shownMessage, U("설정을 저장할 수 없습니다!"));
+    EXPECT_FALSE(notices_.Last().shownReason.isEmpty());
+    EXPECT_TRUE(SettingsSaved);
+    EXPECT_TRUE(config::CurrentHomeNetwork().discoverServers);
+    EXPECT_TRUE(config::ReadHomeNetwork(UserFolder).discoverServers);
+}
+
 TEST_F(ConfigScreen, SettingsThatCannotBeKeptStillApplyForThisRun)
 {
     // Something that is no plain file where the settings belong: the user was
