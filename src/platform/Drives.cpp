@@ -1,9 +1,21 @@
 #include "platform/Drives.h"
 
+#include "base/FileNames.h"
+#include "text/ShownText.h"
+
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <dirent.h>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -28,21 +40,212 @@ bool IsSystemFolder(const QString& root)
     });
 }
 
+bool IsSmbType(const QByteArray& type) { return type == "cifs" || type == "smb3" || type == "smbfs"; }
+bool IsNfsType(const QByteArray& type) { return type == "nfs" || type == "nfs4"; }
+
+QByteArray UnescapeMountField(const QByteArray& field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const auto octal = [&](qsizetype at) { return at < field.size() && field[at] >= '0' && field[at] <= '7'; };
+        if (field[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+            out += char(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+QString ShareAndServer(const QString& share, const QString& server)
+{
+    if (server.isEmpty())
+        return {};
+    return share.isEmpty() ? server : QStringLiteral("%1 (%2)").arg(share, server);
+}
+
+QString LastPart(const QByteArray& path)
+{
+    const QList<QByteArray> parts = path.split('/');
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+        if (!it->isEmpty())
+            return QString::fromUtf8(*it);
+    return path.startsWith('/') ? QStringLiteral("/") : QString();
+}
+
+// What the last listing named: the mount point of each network share and its shown name.
+std::mutex namesLock;
+QHash<QString, QString> shareNames;
+
 } // namespace
+
+std::optional<MountEntry> ParseMountLine(const QByteArray& line)
+{
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() < 3 || fields[0].isEmpty())
+        return std::nullopt;
+    return MountEntry { UnescapeMountField(fields[0]), UnescapeMountField(fields[1]), UnescapeMountField(fields[2]) };
+}
+
+bool IsNetworkFileSystem(const QByteArray& type)
+{
+    static const char* const others[] = { "9p", "afs", "ceph", "davfs", "glusterfs", "fuse.sshfs", "fuse.rclone",
+                                          "fuse.curlftpfs" };
+    return IsSmbType(type) || IsNfsType(type)
+        || std::any_of(std::begin(others), std::end(others), [&](const char* t) { return type == t; });
+}
+
+QString NetworkShareName(const MountEntry& entry)
+{
+    const QByteArray& source = entry.source;
+    if (IsSmbType(entry.type)) {
+        // "//server/share/folder" (mount.cifs also takes backslashes)
+        QByteArray path = source;
+        path.replace('\\', '/');
+        if (!path.startsWith("//"))
+            return {};
+        QList<QByteArray> parts = path.mid(2).split('/');
+        parts.removeAll(QByteArray());
+        if (parts.size() < 2)
+            return {};
+        const QString server = QString::fromUtf8(parts.takeFirst());
+        return ShareAndServer(QString::fromUtf8(parts.join('/')), server);
+    }
+    if (IsNfsType(entry.type)) {
+        // "server:/export/path", "[fe80::1]:/export/path"
+        qsizetype colon = -1;
+        QByteArray server;
+        if (source.startsWith('[')) {
+            colon = source.indexOf("]:");
+            server = source.mid(1, colon - 1);
+            colon = colon < 0 ? -1 : colon + 1;
+        } else {
+            colon = source.indexOf(':');
+            server = source.left(colon);
+        }
+        if (colon <= 0 || server.isEmpty())
+            return {};
+        return ShareAndServer(LastPart(source.mid(colon + 1)), QString::fromUtf8(server));
+    }
+    return {};
+}
+
+QString GvfsShareName(const QByteArray& folderName)
+{
+    static const char* const kinds[] = { "smb-share", "smb-server", "nfs", "sftp", "ftp", "ftps", "dav", "davs",
+                                         "afp-volume", "afp-server" };
+    const qsizetype colon = folderName.indexOf(':');
+    const QByteArray kind = folderName.left(colon);
+    if (colon <= 0 || std::none_of(std::begin(kinds), std::end(kinds), [&](const char* k) { return kind == k; }))
+        return {};
+    QHash<QByteArray, QString> keys;
+    for (const QByteArray& pair : folderName.mid(colon + 1).split(',')) {
+        const qsizetype equals = pair.indexOf('=');
+        if (equals > 0)
+            keys.insert(pair.left(equals), QString::fromUtf8(QByteArray::fromPercentEncoding(pair.mid(equals + 1))));
+    }
+    const QString server = keys.value("server", keys.value("host"));
+    QString share = keys.value("share", keys.value("volume"));
+    if (share.isEmpty() && keys.contains("prefix"))
+        share = LastPart(keys.value("prefix").toUtf8());
+    if (share == QLatin1String("/"))
+        share.clear();
+    return ShareAndServer(share, server);
+}
+
+QStringList GvfsShares(const QString& runtimeFolder, int timeoutMs)
+{
+    if (!runtimeFolder.startsWith(QLatin1Char('/')))
+        return {};
+    struct Listing {
+        std::mutex lock;
+        std::condition_variable finished;
+        bool done = false;
+        QList<QByteArray> names;
+    };
+    const auto listing = std::make_shared<Listing>();
+    const QByteArray folder = base::NativeName(runtimeFolder + QStringLiteral("/gvfs"));
+    // Only the names are read, never an entry's attributes: those would be
+    // asked of the server behind it.
+    std::thread([listing, folder] {
+        QList<QByteArray> names;
+        const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), ::closedir);
+        if (dir)
+            while (const dirent* entry = ::readdir(dir.get()))
+                if (entry->d_name[0] != '.')
+                    names << QByteArray(entry->d_name);
+        const std::lock_guard<std::mutex> hold(listing->lock);
+        listing->names = std::move(names);
+        listing->done = true;
+        listing->finished.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> wait(listing->lock);
+    if (!listing->finished.wait_for(wait, std::chrono::milliseconds(timeoutMs), [&] { return listing->done; }))
+        return {};
+    QStringList shares;
+    for (const QByteArray& name : std::as_const(listing->names))
+        if (!GvfsShareName(name).isEmpty())
+            shares << base::NameFromNative(folder + '/' + name);
+    return shares;
+}
 
 QStringList MountedVolumes()
 {
+    QFile table(QStringLiteral("/proc/self/mounts"));
+    return VolumesFromMountTable(table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray(),
+                                 qEnvironmentVariable("XDG_RUNTIME_DIR"));
+}
+
+QStringList VolumesFromMountTable(const QByteArray& table, const QString& runtimeFolder)
+{
     QStringList volumes { QStringLiteral("/") };
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        const QString root = volume.rootPath();
-        if (root == QLatin1String("/") || !volume.isValid() || !volume.isReady() || volumes.contains(root))
+    std::vector<std::pair<QString, QString>> shares; // shown name, mount point
+    for (const QByteArray& line : table.split('\n')) {
+        const std::optional<MountEntry> entry = ParseMountLine(line);
+        if (!entry)
             continue;
-        if (IsSystemFileSystem(volume.fileSystemType()) || IsSystemFolder(root))
+        const QString root = base::NameFromNative(entry->mountPoint);
+        if (root == QLatin1String("/") || volumes.contains(root) || IsSystemFolder(root))
             continue;
-        volumes << root;
+        if (IsNetworkFileSystem(entry->type)) {
+            const QString name = NetworkShareName(*entry);
+            shares.emplace_back(name.isEmpty() ? text::ShownText(root) : name, root);
+            continue;
+        }
+        if (IsSystemFileSystem(entry->type))
+            continue;
+        const QStorageInfo volume(root);
+        if (volume.isValid() && volume.isReady())
+            volumes << root;
     }
     std::sort(volumes.begin() + 1, volumes.end());
+    for (const QString& share : GvfsShares(runtimeFolder))
+        shares.emplace_back(GvfsShareName(base::NativeName(QFileInfo(share).fileName())), share);
+    std::stable_sort(shares.begin(), shares.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
+    QHash<QString, QString> names;
+    for (const auto& [name, root] : shares) {
+        if (volumes.contains(root))
+            continue; // mounted twice at one place
+        volumes << root;
+        names.insert(root, name);
+    }
+    const std::lock_guard<std::mutex> hold(namesLock);
+    shareNames = std::move(names);
     return volumes;
+}
+
+QString VolumeShownName(const QString& volume)
+{
+    {
+        const std::lock_guard<std::mutex> hold(namesLock);
+        const auto found = shareNames.constFind(volume);
+        if (found != shareNames.constEnd())
+            return *found;
+    }
+    return text::ShownText(volume);
 }
 
 QString DriveRoot(const QString& path)

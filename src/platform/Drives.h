@@ -1,10 +1,24 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The mounted volumes stand in for drive letters: "/" first, then the other
-// volumes a user keeps media on (no kernel or memory file systems).
+// volumes a user keeps media on (no kernel or memory file systems), then the
+// network shares the system has mounted (SMB/CIFS, NFS) and those the
+// desktop has mounted for the user (GVFS, under $XDG_RUNTIME_DIR/gvfs).
+// A network share is listed from the mount table alone, never asked
+// anything: one whose server is gone would hang the caller.
 QStringList MountedVolumes();
+// The same from a mount table's text and the user's runtime folder.
+QStringList VolumesFromMountTable(const QByteArray& table, const QString& runtimeFolder);
+
+// The text a drive row shows for a volume of the last MountedVolumes():
+// a network share by its share and server, "music (nas)" (the share first,
+// as a Korean listing of shared folders shows them), else the path.
+QString VolumeShownName(const QString& volume);
 
 // The mount point of the volume that holds path ("/" for most paths).
 QString DriveRoot(const QString& path);
@@ -13,3 +27,28 @@ QString DriveRoot(const QString& path);
 // current folder is that volume's root, as callers of the folder browser
 // expect.
 bool DriveReady(const QString& path);
+
+// One line of /proc/self/mounts, its octal escapes (\040 for a space)
+// undone; nothing for a line that is not one.
+struct MountEntry {
+    QByteArray source;
+    QByteArray mountPoint;
+    QByteArray type;
+};
+std::optional<MountEntry> ParseMountLine(const QByteArray& line);
+
+// File systems whose answers come over the network.
+bool IsNetworkFileSystem(const QByteArray& type);
+
+// "music (nas)" for an SMB/CIFS source "//nas/music" or an NFS source
+// "nas:/export/music"; empty for anything else.
+QString NetworkShareName(const MountEntry& entry);
+
+// The same for a GVFS mount's folder name, "smb-share:server=nas,share=music";
+// empty for a folder that is no network mount.
+QString GvfsShareName(const QByteArray& folderName);
+
+// The GVFS network mounts under runtimeFolder/gvfs, as full paths. The
+// folder is read on a thread of its own: when its daemon does not answer
+// within timeoutMs, the mounts are left out rather than waited for.
+QStringList GvfsShares(const QString& runtimeFolder, int timeoutMs = 300);

@@ -1,0 +1,137 @@
+#include "platform/Drives.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+TEST(MountTable, LinesGiveTheirFieldsWithEscapesUndone)
+{
+    struct Case {
+        const char* line;
+        bool parsed;
+        const char* source;
+        const char* mountPoint;
+        const char* type;
+    };
+    const Case cases[] = {
+        { "//nas/music /mnt/music cifs rw,relatime,vers=3.1.1 0 0", true, "//nas/music", "/mnt/music", "cifs" },
+        { "//nas/my\\040music /mnt/my\\040music\\011tab cifs rw 0 0", true, "//nas/my music", "/mnt/my music\ttab", "cifs" },
+        { "nas:/export/a\\134b /media/a\\134b nfs4 rw 0 0", true, "nas:/export/a\\b", "/media/a\\b", "nfs4" },
+        { "/dev/sdb1 /media/usb\\04 ext4 rw 0 0", true, "/dev/sdb1", "/media/usb\\04", "ext4" },   // cut escape kept as it is
+        { "//nas/\xec\x9d\x8c\xec\x95\x85 /mnt/\\354\\235\\214 cifs rw 0 0", true, "//nas/음악", "/mnt/\xec\x9d\x8c", "cifs" },
+        { "  sysfs   /sys sysfs rw 0 0", true, "sysfs", "/sys", "sysfs" },
+        { "", false, "", "", "" },
+        { "only two", false, "", "", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::optional<MountEntry> entry = ParseMountLine(c.line);
+        ASSERT_EQ(entry.has_value(), c.parsed);
+        if (!entry)
+            continue;
+        EXPECT_EQ(entry->source, QByteArray(c.source));
+        EXPECT_EQ(entry->mountPoint, QByteArray(c.mountPoint));
+        EXPECT_EQ(entry->type, QByteArray(c.type));
+    }
+}
+
+TEST(MountTable, NetworkSharesAreNamedByShareAndServer)
+{
+    struct Case {
+        const char* line;
+        const char* name; // "" for no share name
+    };
+    const Case cases[] = {
+        { "//nas/music /mnt/m cifs rw 0 0", "music (nas)" },
+        { "//nas/music/jazz /mnt/m smb3 rw 0 0", "music/jazz (nas)" },
+        { "\\\\\\\\pc\\\\사진 /mnt/p cifs rw 0 0", "사진 (pc)" },
+        { "//192.168.0.10/my\\040films /mnt/f cifs rw 0 0", "my films (192.168.0.10)" },
+        { "//nas /mnt/n cifs rw 0 0", "" },
+        { "nas:/export/music /mnt/n nfs rw 0 0", "music (nas)" },
+        { "nas.local:/volume1/video/ /mnt/v nfs4 rw 0 0", "video (nas.local)" },
+        { "[fe80::1]:/srv/photos /mnt/p nfs4 rw 0 0", "photos (fe80::1)" },
+        { "nas:/ /mnt/root nfs4 rw 0 0", "/ (nas)" },
+        { "nas-without-path /mnt/x nfs rw 0 0", "" },
+        { "/dev/sdb1 /media/usb ext4 rw 0 0", "" },
+        { "//nas/music /mnt/m fuse.sshfs rw 0 0", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::optional<MountEntry> entry = ParseMountLine(c.line);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(NetworkShareName(*entry), U(c.name));
+    }
+}
+
+TEST(MountTable, GvfsFoldersAreNamedByShareAndServer)
+{
+    struct Case {
+        const char* folder;
+        const char* name;
+    };
+    const Case cases[] = {
+        { "smb-share:server=nas,share=music", "music (nas)" },
+        { "smb-share:domain=HOME,server=nas.local,share=%ec%9d%8c%ec%95%85,user=kim", "음악 (nas.local)" },
+        { "smb-share:server=nas,share=a%2cb", "a,b (nas)" },
+        { "smb-server:server=nas", "nas" },
+        { "nfs:host=nas,prefix=%2Fexport%2Fvideo", "video (nas)" },
+        { "sftp:host=pc.local,user=kim", "pc.local" },
+        { "dav:host=cloud,port=8080,prefix=%2F", "cloud" },
+        { "afp-volume:host=mac,user=kim,volume=Media", "Media (mac)" },
+        { "smb-share:share=music", "" },
+        { "mtp:host=%5Busb%3A001%2C004%5D", "" },
+        { "trash:", "" },
+        { "no-colon-at-all", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(GvfsShareName(c.folder), U(c.name));
+    }
+}
+
+TEST(MountTable, NetworkSharesAreListedAfterTheDisksWithoutBeingAskedAnything)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    for (const char* folder : { "smb-share:server=nas,share=photos", "sftp:host=pc", "trash:", ".hidden" })
+        ASSERT_TRUE(QDir(runtime.path()).mkpath(QStringLiteral("gvfs/") + QString::fromUtf8(folder)));
+    // Mount points that do not exist: a disk there is no volume, while a
+    // share is listed from the table as it stands (its server may be gone,
+    // and asking it would hang).
+    const QByteArray table = "/dev/sda1 / ext4 rw 0 0\n"
+                             "proc /proc proc rw 0 0\n"
+                             "/dev/sdb1 /nowhere/usb ext4 rw 0 0\n"
+                             "nas:/export/music /nowhere/nfs\\040music nfs4 rw 0 0\n"
+                             "//10.255.255.1/video /nowhere/video cifs rw 0 0\n"
+                             "//nas/films /run/user/0/secret cifs rw 0 0\n"
+                             "gvfsd-fuse " + runtime.path().toUtf8() + "/gvfs fuse.gvfsd-fuse rw 0 0\n"
+                             "tmpfs " + runtime.path().toUtf8() + " tmpfs rw 0 0\n";
+    const auto started = std::chrono::steady_clock::now();
+    const QStringList volumes = VolumesFromMountTable(table, runtime.path());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    const QString gvfs = runtime.path() + QStringLiteral("/gvfs/");
+    EXPECT_EQ(volumes, (QStringList { QStringLiteral("/"), U("/nowhere/nfs music"), gvfs + QStringLiteral("sftp:host=pc"),
+                                      gvfs + QStringLiteral("smb-share:server=nas,share=photos"),
+                                      QStringLiteral("/nowhere/video") }));
+    EXPECT_EQ(VolumeShownName(U("/nowhere/nfs music")), U("music (nas)"));
+    EXPECT_EQ(VolumeShownName(gvfs + QStringLiteral("smb-share:server=nas,share=photos")), U("photos (nas)"));
+    EXPECT_EQ(VolumeShownName(QStringLiteral("/nowhere/video")), U("video (10.255.255.1)"));
+    EXPECT_EQ(VolumeShownName(QStringLiteral("/")), QStringLiteral("/"));
+}
+
+TEST(MountTable, ARuntimeFolderWithoutGvfsAddsNothing)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    EXPECT_TRUE(GvfsShares(runtime.path()).isEmpty());
+    EXPECT_TRUE(GvfsShares(QString()).isEmpty());
+    EXPECT_TRUE(GvfsShares(QStringLiteral("relative")).isEmpty());
+}
+
+} // namespace
