@@ -1,10 +1,18 @@
 #include "platform/Drives.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <future>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -132,6 +140,80 @@ TEST(MountTable, ARuntimeFolderWithoutGvfsAddsNothing)
     EXPECT_TRUE(GvfsShares(runtime.path()).isEmpty());
     EXPECT_TRUE(GvfsShares(QString()).isEmpty());
     EXPECT_TRUE(GvfsShares(QStringLiteral("relative")).isEmpty());
+}
+
+// A FUSE file system whose daemon never answers, as a GVFS daemon stuck on
+// a server that is gone: every look into it waits until the daemon's end
+// of the connection is closed.
+class SilentFuseMount {
+public:
+    explicit SilentFuseMount(const QString& folder) : folder_(QFile::encodeName(folder))
+    {
+        fd_ = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        if (fd_ < 0) {
+            error_ = std::strerror(errno);
+            return;
+        }
+        const std::string options = "fd=" + std::to_string(fd_) + ",rootmode=40000,user_id=0,group_id=0";
+        if (::mount("kivora-test", folder_.constData(), "fuse.kivora-test", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+            error_ = std::strerror(errno);
+            Release();
+            return;
+        }
+        mounted_ = true;
+    }
+    ~SilentFuseMount()
+    {
+        Release();
+        if (mounted_)
+            ::umount2(folder_.constData(), MNT_DETACH);
+    }
+    // Ends the connection: whatever waits on the mount fails at once.
+    void Release()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    bool Mounted() const { return mounted_; }
+    const std::string& Error() const { return error_; }
+
+private:
+    QByteArray folder_;
+    int fd_ = -1;
+    bool mounted_ = false;
+    std::string error_;
+};
+
+TEST(MountTable, AGvfsDaemonThatDoesNotAnswerIsNotWaitedFor)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ASSERT_TRUE(QDir(runtime.path()).mkdir(QStringLiteral("gvfs")));
+    const QString gvfs = runtime.path() + QStringLiteral("/gvfs");
+    SilentFuseMount stuck(gvfs);
+    if (!stuck.Mounted())
+        GTEST_SKIP() << "mounting a FUSE file system needs root: " << stuck.Error();
+
+    // The mount does hang a plain look into it.
+    auto direct = std::async(std::launch::async, [&] {
+        DIR* dir = ::opendir(QFile::encodeName(gvfs).constData());
+        if (dir)
+            ::closedir(dir);
+    });
+    EXPECT_EQ(direct.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+
+    const auto started = std::chrono::steady_clock::now();
+    auto listed = std::async(std::launch::async, [&] {
+        return VolumesFromMountTable("/dev/sda1 / ext4 rw 0 0\n", runtime.path());
+    });
+    const bool answered = listed.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    const auto took = std::chrono::steady_clock::now() - started;
+    stuck.Release(); // frees every look still waiting, ours and the listing's
+    ASSERT_TRUE(answered) << "the drive list waited for the silent daemon";
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_EQ(listed.get(), QStringList { QStringLiteral("/") });
+    direct.wait();
 }
 
 } // namespace
