@@ -260,11 +260,71 @@ QString DriveRoot(const QString& path)
     return volume.isValid() ? volume.rootPath() : QString();
 }
 
-bool DriveReady(const QString& path)
+bool OnNetworkVolume(const QString& path, const QByteArray& table, const QString& runtimeFolder)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    const auto within = [&](const QString& folder) {
+        return folder == QLatin1String("/") || clean == folder || clean.startsWith(folder + QLatin1Char('/'));
+    };
+    if (runtimeFolder.startsWith(QLatin1Char('/')) && within(QDir::cleanPath(runtimeFolder + QStringLiteral("/gvfs"))))
+        return true;
+    // The last mount at the longest mount point is the one the path is on.
+    qsizetype longest = -1;
+    bool network = false;
+    for (const QByteArray& line : table.split('\n')) {
+        const std::optional<MountEntry> entry = ParseMountLine(line);
+        if (!entry)
+            continue;
+        const QString root = QDir::cleanPath(base::NameFromNative(entry->mountPoint));
+        if (!within(root) || root.size() < longest)
+            continue;
+        longest = root.size();
+        network = IsNetworkFileSystem(entry->type) || entry->type == "fuse.gvfsd-fuse";
+    }
+    return network;
+}
+
+namespace {
+
+// The volume's root when it answers, else empty.
+QString ReadyRoot(const QString& path)
 {
     const QString root = DriveRoot(path);
-    if (root.isEmpty())
+    return !root.isEmpty() && QStorageInfo(root).isReady() ? root : QString();
+}
+
+QString ReadyRootWithin(const QString& path, int timeoutMs)
+{
+    struct Probe {
+        std::mutex lock;
+        std::condition_variable finished;
+        bool done = false;
+        QString root;
+    };
+    const auto probe = std::make_shared<Probe>();
+    std::thread([probe, path] {
+        QString root = ReadyRoot(path);
+        const std::lock_guard<std::mutex> hold(probe->lock);
+        probe->root = std::move(root);
+        probe->done = true;
+        probe->finished.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> wait(probe->lock);
+    if (!probe->finished.wait_for(wait, std::chrono::milliseconds(timeoutMs), [&] { return probe->done; }))
+        return {};
+    return probe->root;
+}
+
+} // namespace
+
+bool DriveReady(const QString& path)
+{
+    if (path.isEmpty())
         return false;
-    const QStorageInfo volume(root);
-    return volume.isReady() && QDir::setCurrent(root);
+    QFile table(QStringLiteral("/proc/self/mounts"));
+    const bool network = table.open(QIODevice::ReadOnly)
+        && OnNetworkVolume(path, table.readAll(), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    // A share whose server has gone hangs whoever asks it, for minutes.
+    const QString root = network ? ReadyRootWithin(path, NetworkVolumeTimeoutMs) : ReadyRoot(path);
+    return !root.isEmpty() && QDir::setCurrent(root);
 }

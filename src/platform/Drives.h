@@ -25,8 +25,14 @@ QString DriveRoot(const QString& path);
 
 // Whether the volume of path can be entered. On success the process's
 // current folder is that volume's root, as callers of the folder browser
-// expect.
+// expect. A network volume is asked on a thread of its own: one whose
+// server does not answer within NetworkVolumeTimeoutMs is not ready.
 bool DriveReady(const QString& path);
+inline constexpr int NetworkVolumeTimeoutMs = 2000;
+
+// Whether path lies on a network volume, judged from the mount table's text
+// and the user's runtime folder alone (GVFS mounts live under its gvfs).
+bool OnNetworkVolume(const QString& path, const QByteArray& table, const QString& runtimeFolder);
 
 // One line of /proc/self/mounts, its octal escapes (\040 for a space)
 // undone; nothing for a line that is not one.

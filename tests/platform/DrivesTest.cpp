@@ -147,7 +147,9 @@ TEST(MountTable, ARuntimeFolderWithoutGvfsAddsNothing)
 // of the connection is closed.
 class SilentFuseMount {
 public:
-    explicit SilentFuseMount(const QString& folder) : folder_(QFile::encodeName(folder))
+    // type: as the mount table will show it, "fuse.<anything>".
+    explicit SilentFuseMount(const QString& folder, const char* type = "fuse.kivora-test")
+        : folder_(QFile::encodeName(folder))
     {
         fd_ = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
         if (fd_ < 0) {
@@ -155,7 +157,7 @@ public:
             return;
         }
         const std::string options = "fd=" + std::to_string(fd_) + ",rootmode=40000,user_id=0,group_id=0";
-        if (::mount("kivora-test", folder_.constData(), "fuse.kivora-test", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+        if (::mount("kivora-test", folder_.constData(), type, MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
             error_ = std::strerror(errno);
             Release();
             return;
@@ -214,6 +216,63 @@ TEST(MountTable, AGvfsDaemonThatDoesNotAnswerIsNotWaitedFor)
     EXPECT_LT(took, std::chrono::seconds(2));
     EXPECT_EQ(listed.get(), QStringList { QStringLiteral("/") });
     direct.wait();
+}
+
+TEST(MountTable, APathIsOnTheNetworkWhenTheLongestMountPointAboveItIs)
+{
+    const QByteArray table = "/dev/sda1 / ext4 rw 0 0\n"
+                             "//nas/music /mnt/nas cifs rw 0 0\n"
+                             "/dev/sdb1 /mnt/nas/usb ext4 rw 0 0\n"
+                             "nas:/video /mnt/my\\040films nfs4 rw 0 0\n"
+                             "/dev/sdc1 /media/disk ext4 rw 0 0\n"
+                             "nas:/over /media/disk nfs rw 0 0\n"
+                             "pc:/ /mnt/ssh fuse.sshfs rw 0 0\n";
+    struct Case {
+        const char* path;
+        bool network;
+    };
+    const Case cases[] = {
+        { "/home/kim/음악", false },
+        { "/mnt/nas", true },
+        { "/mnt/nas/jazz/", true },
+        { "/mnt/nas/usb/photos", false },
+        { "/mnt/nasty", false },
+        { "/mnt/my films/가족", true },
+        { "/media/disk/a", true }, // mounted over the disk
+        { "/mnt/ssh/x", true },
+        { "/run/user/1000/gvfs/smb-share:server=nas,share=music/a", true },
+        { "/run/user/1000/gvfsx", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(OnNetworkVolume(U(c.path), table, QStringLiteral("/run/user/1000")), c.network);
+    }
+}
+
+TEST(MountTable, AShareWhoseServerDoesNotAnswerIsNotReadyAfterTheTimeOut)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString share = folder.path() + QStringLiteral("/nas");
+    ASSERT_TRUE(QDir().mkpath(share));
+    // The table shows it as a network file system, as an SSH share does.
+    SilentFuseMount stuck(share, "fuse.sshfs");
+    if (!stuck.Mounted())
+        GTEST_SKIP() << "mounting a FUSE file system needs root: " << stuck.Error();
+
+    const auto started = std::chrono::steady_clock::now();
+    auto ready = std::async(std::launch::async, [&] { return DriveReady(share + QStringLiteral("/music")); });
+    const bool answered = ready.wait_for(std::chrono::milliseconds(NetworkVolumeTimeoutMs + 3000)) == std::future_status::ready;
+    const auto took = std::chrono::steady_clock::now() - started;
+    stuck.Release();
+    ASSERT_TRUE(answered) << "entering the share waited for its server";
+    EXPECT_FALSE(ready.get());
+    EXPECT_GE(took, std::chrono::milliseconds(NetworkVolumeTimeoutMs));
+    EXPECT_LT(took, std::chrono::milliseconds(NetworkVolumeTimeoutMs + 1000));
+    // A local folder is entered as before.
+    const QString before = QDir::currentPath();
+    EXPECT_TRUE(DriveReady(folder.path()));
+    QDir::setCurrent(before);
 }
 
 } // namespace
