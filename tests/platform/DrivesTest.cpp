@@ -147,8 +147,10 @@ TEST(MountTable, ARuntimeFolderWithoutGvfsAddsNothing)
 // of the connection is closed.
 class SilentFuseMount {
 public:
-    // type: as the mount table will show it, "fuse.<anything>".
-    explicit SilentFuseMount(const QString& folder, const char* type = "fuse.kivora-test")
+    // type: as the mount table will show it, "fuse.<anything>"; one that a
+    // listing of the drives does not ask (another test program may be
+    // making one meanwhile).
+    SilentFuseMount(const QString& folder, const char* type)
         : folder_(QFile::encodeName(folder))
     {
         fd_ = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
@@ -193,7 +195,7 @@ TEST(MountTable, AGvfsDaemonThatDoesNotAnswerIsNotWaitedFor)
     ASSERT_TRUE(runtime.isValid());
     ASSERT_TRUE(QDir(runtime.path()).mkdir(QStringLiteral("gvfs")));
     const QString gvfs = runtime.path() + QStringLiteral("/gvfs");
-    SilentFuseMount stuck(gvfs);
+    SilentFuseMount stuck(gvfs, "fuse.gvfsd-fuse"); // as the desktop's own
     if (!stuck.Mounted())
         GTEST_SKIP() << "mounting a FUSE file system needs root: " << stuck.Error();
 
