@@ -165,8 +165,18 @@ QStringList GvfsShares(const QString& runtimeFolder, int timeoutMs)
         bool done = false;
         QList<QByteArray> names;
     };
-    const auto listing = std::make_shared<Listing>();
     const QByteArray folder = base::NativeName(runtimeFolder + QStringLiteral("/gvfs"));
+    // While a listing still waits for a daemon that stopped answering, the
+    // next ones leave the folder out at once instead of waiting again.
+    static std::mutex waitingLock;
+    static std::weak_ptr<Listing> waiting;
+    static QByteArray waitingFolder;
+    const auto listing = std::make_shared<Listing>();
+    {
+        const std::lock_guard<std::mutex> hold(waitingLock);
+        if (!waiting.expired() && waitingFolder == folder)
+            return {};
+    }
     // Only the names are read, never an entry's attributes: those would be
     // asked of the server behind it.
     std::thread([listing, folder] {
@@ -182,8 +192,13 @@ QStringList GvfsShares(const QString& runtimeFolder, int timeoutMs)
         listing->finished.notify_all();
     }).detach();
     std::unique_lock<std::mutex> wait(listing->lock);
-    if (!listing->finished.wait_for(wait, std::chrono::milliseconds(timeoutMs), [&] { return listing->done; }))
+    if (!listing->finished.wait_for(wait, std::chrono::milliseconds(timeoutMs), [&] { return listing->done; })) {
+        // The thread holds the listing, and with it this mark, until it ends.
+        const std::lock_guard<std::mutex> hold(waitingLock);
+        waiting = listing;
+        waitingFolder = folder;
         return {};
+    }
     QStringList shares;
     for (const QByteArray& name : std::as_const(listing->names))
         if (!GvfsShareName(name).isEmpty())

@@ -213,10 +213,18 @@ TEST(MountTable, AGvfsDaemonThatDoesNotAnswerIsNotWaitedFor)
     });
     const bool answered = listed.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
     const auto took = std::chrono::steady_clock::now() - started;
-    stuck.Release(); // frees every look still waiting, ours and the listing's
+    // The next listing, while the first look still waits, does not wait again.
+    const auto againStarted = std::chrono::steady_clock::now();
+    auto again = std::async(std::launch::async, [&] { return GvfsShares(runtime.path()); });
+    const bool againAnswered = again.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    const auto againTook = std::chrono::steady_clock::now() - againStarted;
+    stuck.Release(); // frees every look still waiting, ours and the listings'
     ASSERT_TRUE(answered) << "the drive list waited for the silent daemon";
     EXPECT_LT(took, std::chrono::seconds(2));
     EXPECT_EQ(listed.get(), QStringList { QStringLiteral("/") });
+    ASSERT_TRUE(againAnswered);
+    EXPECT_LT(againTook, std::chrono::milliseconds(150));
+    EXPECT_TRUE(again.get().isEmpty());
     direct.wait();
 }
 
