@@ -1,9 +1,9 @@
 #pragma once
+#include "platform/MountTable.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 // The mounted volumes stand in for drive letters: "/" first, then the other
 // volumes a user keeps media on (no kernel or memory file systems), then the
@@ -29,30 +29,6 @@ QString DriveRoot(const QString& path);
 // server does not answer within NetworkVolumeTimeoutMs is not ready.
 bool DriveReady(const QString& path);
 inline constexpr int NetworkVolumeTimeoutMs = 2000;
-
-// Whether path lies on a network volume, judged from the mount table's text
-// and the user's runtime folder alone (GVFS mounts live under its gvfs).
-bool OnNetworkVolume(const QString& path, const QByteArray& table, const QString& runtimeFolder);
-
-// One line of /proc/self/mounts, its octal escapes (\040 for a space)
-// undone; nothing for a line that is not one.
-struct MountEntry {
-    QByteArray source;
-    QByteArray mountPoint;
-    QByteArray type;
-};
-std::optional<MountEntry> ParseMountLine(const QByteArray& line);
-
-// File systems whose answers come over the network.
-bool IsNetworkFileSystem(const QByteArray& type);
-
-// "music (nas)" for an SMB/CIFS source "//nas/music" or an NFS source
-// "nas:/export/music"; empty for anything else.
-QString NetworkShareName(const MountEntry& entry);
-
-// The same for a GVFS mount's folder name, "smb-share:server=nas,share=music";
-// empty for a folder that is no network mount.
-QString GvfsShareName(const QByteArray& folderName);
 
 // The GVFS network mounts under runtimeFolder/gvfs, as full paths. The
 // folder is read on a thread of its own: when its daemon does not answer
