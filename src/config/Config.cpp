@@ -12,6 +12,7 @@
 #include "config/WindowPlacement.h"
 #include "dialogs/FolderPicker.h"
 #include "dialogs/TouchNotice.h"
+#include "platform/Drives.h"
 #include "platform/Shell.h"
 #include "platform/VirtualKeys.h"
 #include "settings/AppPaths.h"
@@ -418,10 +419,12 @@ void TfrmConfig::imgFacebookClick() { (void)ShellOpen(QString::fromLatin1(config
 void TfrmConfig::MarkMissingFolders()
 {
     // A folder that is gone (an unplugged drive) keeps its path, which may
-    // come back, but the user sees that it cannot be found now.
+    // come back, but the user sees that it cannot be found now. One on a
+    // network share is not looked at: a share whose server has gone would
+    // hold the screen for minutes.
     for (QLineEdit* edit : { edVideoFolder, edAudioFolder, edPhotoFolder, edBackgroundImageFolder }) {
         const QString folder = config::TrimBlanks(edit->text());
-        const bool missing = !folder.isEmpty() && !QFileInfo(folder).isDir();
+        const bool missing = !folder.isEmpty() && !OnNetworkVolume(folder) && !QFileInfo(folder).isDir();
         QPalette pal = edit->palette();
         pal.setColor(QPalette::Text, missing ? QColor(0xC0, 0x20, 0x20) : palette().color(QPalette::Text));
         edit->setPalette(pal);

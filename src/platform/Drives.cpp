@@ -200,14 +200,18 @@ QString ReadyRootWithin(const QString& path, int timeoutMs)
 
 } // namespace
 
+bool OnNetworkVolume(const QString& path)
+{
+    QFile table(QStringLiteral("/proc/self/mounts"));
+    return table.open(QIODevice::ReadOnly)
+        && OnNetworkVolume(path, table.readAll(), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+}
+
 bool DriveReady(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    QFile table(QStringLiteral("/proc/self/mounts"));
-    const bool network = table.open(QIODevice::ReadOnly)
-        && OnNetworkVolume(path, table.readAll(), qEnvironmentVariable("XDG_RUNTIME_DIR"));
     // A share whose server has gone hangs whoever asks it, for minutes.
-    const QString root = network ? ReadyRootWithin(path, NetworkVolumeTimeoutMs) : ReadyRoot(path);
+    const QString root = OnNetworkVolume(path) ? ReadyRootWithin(path, NetworkVolumeTimeoutMs) : ReadyRoot(path);
     return !root.isEmpty() && QDir::setCurrent(root);
 }

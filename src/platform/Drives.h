@@ -30,6 +30,10 @@ QString DriveRoot(const QString& path);
 bool DriveReady(const QString& path);
 inline constexpr int NetworkVolumeTimeoutMs = 2000;
 
+// Whether path lies on a network volume now, from this process's mount
+// table and $XDG_RUNTIME_DIR alone.
+bool OnNetworkVolume(const QString& path);
+
 // The GVFS network mounts under runtimeFolder/gvfs, as full paths. The
 // folder is read on a thread of its own: when its daemon does not answer
 // within timeoutMs, the mounts are left out rather than waited for.

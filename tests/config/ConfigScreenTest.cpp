@@ -1,4 +1,5 @@
 #include "ConfigFixture.h"
+#include "SilentFuseMount.h"
 
 #include <QApplication>
 
@@ -17,7 +18,10 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <random>
 #include <sys/stat.h>
 
@@ -502,6 +506,42 @@ TEST_F(ConfigScreen, AHomeNetworkFileThatCannotBeWrittenIsShownAndTheSwitchKeeps
     EXPECT_TRUE(SettingsSaved);
     EXPECT_TRUE(config::CurrentHomeNetwork().discoverServers);
     EXPECT_TRUE(config::ReadHomeNetwork(UserFolder).discoverServers);
+}
+
+TEST_F(ConfigScreen, AFolderOnAShareWhoseServerDoesNotAnswerDoesNotHoldTheScreen)
+{
+    const QString share = dir_.path() + QStringLiteral("/nas");
+    ASSERT_TRUE(QDir().mkpath(share));
+    SilentFuseMount stuck(share, "fuse.sshfs");
+    if (!stuck.Mounted())
+        GTEST_SKIP() << "mounting a FUSE file system needs root: " << stuck.Error();
+    // Frees the screen if it does wait for the share after all.
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false, rescued = false;
+    std::thread rescue([&] {
+        std::unique_lock<std::mutex> wait(lock);
+        if (!done.wait_for(wait, std::chrono::seconds(5), [&] { return finished; })) {
+            rescued = true;
+            stuck.Release();
+        }
+    });
+    StartWith([&](TSettings& s) { s.VideoFolder.Set(share + U("/영화")); });
+    QString tip = QStringLiteral("not shown");
+    const bool closed = Show([&] {
+        tip = config_.edVideoFolder->toolTip();
+        config_.PressKey(27);
+    });
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        finished = true;
+    }
+    done.notify_all();
+    rescue.join();
+    stuck.Release();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(rescued) << "the screen waited for the share's server";
+    EXPECT_EQ(tip, QString()) << "a share's folder is not judged missing";
 }
 
 TEST_F(ConfigScreen, SettingsThatCannotBeKeptStillApplyForThisRun)
