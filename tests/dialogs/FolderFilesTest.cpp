@@ -219,6 +219,7 @@ TEST_F(FolderFilesTest, ADesktopsNetworkShareIsADriveNamedByShareAndServer)
 {
     const char* share = "runtime/gvfs/smb-share:server=nas,share=music/";
     Make({ share, "runtime/gvfs/smb-share:server=nas,share=music/재즈/" });
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
     const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root_ + QStringLiteral("/runtime")));
     TfrmTouchFolderFiles::Volumes = MountedVolumes;
@@ -239,7 +240,10 @@ TEST_F(FolderFilesTest, ADesktopsNetworkShareIsADriveNamedByShareAndServer)
             again = Texts();
         }
     });
-    qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(inside, QStringList({ QString::fromUtf8("[ 재즈 ]") })) << "the share's root: no way further up";
     EXPECT_TRUE(drives.contains(QString::fromUtf8("[ music (nas) ]"))) << drives.join(", ").toStdString();
     EXPECT_EQ(driveTarget, sharePath);
