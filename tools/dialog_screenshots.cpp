@@ -276,6 +276,20 @@ int main(int argc, char** argv)
               });
           },
           200, vk::Escape },
+        { "browser_drives.png", &folderFiles,
+          [&] {
+              // The drive list with two shares the desktop has mounted, as
+              // GVFS lists them in the user's runtime folder.
+              const QString runtime = media.path() + QStringLiteral("/runtime");
+              const QString share = runtime + QString::fromUtf8("/gvfs/smb-share:server=nas,share=%ec%98%81%ed%99%94");
+              QDir().mkpath(share + QString::fromUtf8("/가족 여행"));
+              QDir().mkpath(runtime + QStringLiteral("/gvfs/nfs:host=nas,prefix=%2Fvolume1%2Fmusic"));
+              qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+              FolderFiles.StartFolder = share;
+              FolderFiles.Title = QString::fromUtf8("비디오를 선택하세요");
+              QTimer::singleShot(50, &folderFiles, [&] { folderFiles.PressKey(vk::Left); });
+          },
+          200, vk::Escape },
         { "browser_empty.png", &folderFiles,
           [&] {
               // No folders shown and a filter that takes no file: "no contents".

@@ -2,6 +2,7 @@
 
 #include "config/ConfigValues.h"
 #include "config/FocusFrame.h"
+#include "config/HomeNetwork.h"
 #include "config/MakerLinks.h"
 #include "config/OnScreenEntry.h"
 #include "config/RemoteStyle.h"
@@ -11,6 +12,7 @@
 #include "config/WindowPlacement.h"
 #include "dialogs/FolderPicker.h"
 #include "dialogs/TouchNotice.h"
+#include "platform/Drives.h"
 #include "platform/Shell.h"
 #include "platform/VirtualKeys.h"
 #include "settings/AppPaths.h"
@@ -111,6 +113,15 @@ TfrmConfig::TfrmConfig(QWidget* owner, QWidget* parent) : Form(parent), owner_(o
         connect(folder, &QLineEdit::textChanged, this, &TfrmConfig::MarkMissingFolders);
 }
 
+TfrmConfig::~TfrmConfig()
+{
+    // A focused child gives its focus up while the base class deletes the
+    // children, and the application reports that before this object's own
+    // connections are gone: the frame would be placed over controls that
+    // are already deleted.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 void TfrmConfig::showEvent(QShowEvent* e)
 {
     scale_ = config::ScaleFor(config::MonitorAreaFor(owner_).size());
@@ -186,6 +197,7 @@ void TfrmConfig::LoadScreenFromSettings()
     edPhotoFolder->setText(s.PhotoFolder.Get());
     ckbStopScreenSaver->setChecked(IsOn(s.StopScreenSaver));
     ckbVerifyVersionUpAtStart->setChecked(IsOn(s.CheckVersionAtStart));
+    ckbDiscoverServers->setChecked(config::CurrentHomeNetwork().discoverServers);
     SetCombo(cbVideoScreen, s.VideoScreen, 1);
     ckbShowAlbumArt->setChecked(IsOn(s.ShowAlbumArt));
     SetCombo(cbTypeAlbumArt, s.AlbumArtMode, 1);
@@ -296,6 +308,16 @@ void TfrmConfig::sbtnSaveClick()
             return;
         }
     }
+    config::HomeNetwork network = config::CurrentHomeNetwork();
+    network.discoverServers = ckbDiscoverServers->isChecked();
+    if (!config::WriteHomeNetwork(UserFolder, network, &error)) {
+        // Kivora.ini holds the rest already; the switch keeps its old value
+        // until a save of it succeeds.
+        qCWarning(lcConfig) << "home network settings not saved:" << UserFolder << error;
+        dialogs::ShowTouchNotice(this, QString::fromUtf8("설정을 저장할 수 없습니다!"), error);
+        return;
+    }
+    config::SetCurrentHomeNetwork(network);
     SettingsSaved = true;
     Close();
 }
@@ -397,10 +419,12 @@ void TfrmConfig::imgFacebookClick() { (void)ShellOpen(QString::fromLatin1(config
 void TfrmConfig::MarkMissingFolders()
 {
     // A folder that is gone (an unplugged drive) keeps its path, which may
-    // come back, but the user sees that it cannot be found now.
+    // come back, but the user sees that it cannot be found now. One on a
+    // network share is not looked at: a share whose server has gone would
+    // hold the screen for minutes.
     for (QLineEdit* edit : { edVideoFolder, edAudioFolder, edPhotoFolder, edBackgroundImageFolder }) {
         const QString folder = config::TrimBlanks(edit->text());
-        const bool missing = !folder.isEmpty() && !QFileInfo(folder).isDir();
+        const bool missing = !folder.isEmpty() && !OnNetworkVolume(folder) && !QFileInfo(folder).isDir();
         QPalette pal = edit->palette();
         pal.setColor(QPalette::Text, missing ? QColor(0xC0, 0x20, 0x20) : palette().color(QPalette::Text));
         edit->setPalette(pal);

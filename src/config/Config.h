@@ -40,6 +40,7 @@ class TfrmConfig : public toolkit::Form {
 public:
     // owner: the window this one is centred on (none: the start monitor).
     explicit TfrmConfig(QWidget* owner = nullptr, QWidget* parent = nullptr);
+    ~TfrmConfig() override;
 
     void FormActivate() override;
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
@@ -102,6 +103,7 @@ public:
     QPushButton* sbtnSelectPhotoFolder;
     QCheckBox* ckbStopScreenSaver;
     QCheckBox* ckbVerifyVersionUpAtStart;
+    QCheckBox* ckbDiscoverServers; // kept in the home-network file, not in Kivora.ini
     // "비디오"
     QComboBox* cbVideoScreen;
     // "음악"

@@ -246,8 +246,9 @@ QWidget* TfrmConfig::BuildBasicTab()
     edPhotoFolder = Edit(folders, 64, 84, 378, kFolderFieldMax);
     sbtnSelectPhotoFolder = Dots(folders, 448, 84);
 
-    ckbStopScreenSaver = Check(tab, "화면 보호기 막기", 16, 334);
-    ckbVerifyVersionUpAtStart = Check(tab, "시작할 때 새 버전 확인하기", 250, 334);
+    ckbStopScreenSaver = Check(tab, "화면 보호기 막기", 16, 330);
+    ckbVerifyVersionUpAtStart = Check(tab, "시작할 때 새 버전 확인하기", 250, 330);
+    ckbDiscoverServers = Check(tab, "홈 네트워크의 미디어 서버 찾기", 16, 356);
     return tab;
 }
 

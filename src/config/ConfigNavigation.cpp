@@ -30,7 +30,7 @@ std::vector<QWidget*> TfrmConfig::FocusStops() const
     const std::vector<std::vector<QWidget*>> tabs = {
         { cbLanguage, cbStartScreen, edFontName, edFontSize, sbtnSelectFont, sbtnSelectMenuColor, sbtnSelectFontColor,
           ckbTransparency, ckbShowAddicionalIcons, cbBackgroundImage, sbtnSelectVideoFolder, sbtnSelectAudioFolder,
-          sbtnSelectPhotoFolder, ckbStopScreenSaver, ckbVerifyVersionUpAtStart },
+          sbtnSelectPhotoFolder, ckbStopScreenSaver, ckbVerifyVersionUpAtStart, ckbDiscoverServers },
         { cbVideoScreen },
         { cbAudioRepeatMode, ckbShowAlbumArt, cbTypeAlbumArt, ckbReflection, ckbShowBackgroundPlaying,
           sbtnSelectBackgroundPlaying },

@@ -274,7 +274,7 @@ void TfrmTouchFolderFiles::ListDrives()
 {
     std::vector<FolderRow> rows;
     for (const QString& volume : Volumes())
-        rows.push_back({ RowKind::Drive, dialogs::BracketedText(text::ShownText(volume)), volume, base::NativeName(volume) });
+        rows.push_back({ RowKind::Drive, dialogs::BracketedText(VolumeShownName(volume)), volume, base::NativeName(volume) });
     dialogs::SortRows(rows);
     folder_.clear();
     SetEmptyText(EmptyText());

@@ -1,6 +1,7 @@
 #include "shell/MainScreen.h"
 
 #include "base/UserFile.h"
+#include "config/HomeNetwork.h"
 
 #include "audio/engine/DSAudioOut.h"
 #include "audio/engine/DXAudioOut.h"
@@ -211,6 +212,7 @@ void TfrmKivora::FormCreate()
 
     InitAppPaths(appFolder_);
     LoadSettings();
+    config::LoadHomeNetwork();
 
     const QString background = Settings.BackgroundImageFile.Get();
     LastBackgroundFolder = background.isEmpty() ? QString() : text::ParentFolder(background);

@@ -2,6 +2,7 @@
 // A settings screen and its font window over a real settings file in a
 // fresh program folder.
 #include "config/Config.h"
+#include "config/HomeNetwork.h"
 #include "config/SelectFont.h"
 #include "dialogs/touch_FolderFiles.h"
 #include "settings/AppPaths.h"
@@ -22,6 +23,7 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         InitAppPaths(dir_.path());
+        config::LoadHomeNetwork(); // none yet in the fresh folder: the defaults
         frmSelectFont = &fontWindow_;
         frmTouchFolderFiles = &browser_;
     }

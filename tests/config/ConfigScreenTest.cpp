@@ -1,4 +1,5 @@
 #include "ConfigFixture.h"
+#include "SilentFuseMount.h"
 
 #include <QApplication>
 
@@ -17,7 +18,10 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <random>
 #include <sys/stat.h>
 
@@ -478,6 +482,66 @@ TEST_F(ConfigScreen, AFailedWriteIsShownAndTheEditsStayOnScreen)
     EXPECT_FALSE(SettingsSaved);
     EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(Settings.CityLabel.Get(), U("서울")) << "the cancel after the failure discards the edit";
+}
+
+TEST_F(ConfigScreen, AHomeNetworkFileThatCannotBeWrittenIsShownAndTheSwitchKeepsItsValue)
+{
+    StartWith([](TSettings&) {});
+    // A folder where the file belongs: nothing the program may replace.
+    const QString file = UserFolder + QLatin1Char('/') + QLatin1String(config::HomeNetworkFileName);
+    ASSERT_TRUE(QDir().mkpath(file));
+    bool stillOpen = false;
+    ASSERT_TRUE(Show([&] {
+        config_.ckbDiscoverServers->setChecked(true);
+        config_.sbtnSaveClick();
+        stillOpen = config_.isVisible();
+        // The user clears the way and saves again.
+        EXPECT_TRUE(QDir(file).removeRecursively());
+        config_.sbtnSaveClick();
+    }));
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(notices_.Count(), 1);
+    EXPECT_EQ(notices_.Last().shownMessage, U("설정을 저장할 수 없습니다!"));
+    EXPECT_FALSE(notices_.Last().shownReason.isEmpty());
+    EXPECT_TRUE(SettingsSaved);
+    EXPECT_TRUE(config::CurrentHomeNetwork().discoverServers);
+    EXPECT_TRUE(config::ReadHomeNetwork(UserFolder).discoverServers);
+}
+
+TEST_F(ConfigScreen, AFolderOnAShareWhoseServerDoesNotAnswerDoesNotHoldTheScreen)
+{
+    const QString share = dir_.path() + QStringLiteral("/nas");
+    ASSERT_TRUE(QDir().mkpath(share));
+    SilentFuseMount stuck(share, "fuse.sshfs");
+    if (!stuck.Mounted())
+        GTEST_SKIP() << "mounting a FUSE file system needs root: " << stuck.Error();
+    // Frees the screen if it does wait for the share after all.
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false, rescued = false;
+    std::thread rescue([&] {
+        std::unique_lock<std::mutex> wait(lock);
+        if (!done.wait_for(wait, std::chrono::seconds(5), [&] { return finished; })) {
+            rescued = true;
+            stuck.Release();
+        }
+    });
+    StartWith([&](TSettings& s) { s.VideoFolder.Set(share + U("/영화")); });
+    QString tip = QStringLiteral("not shown");
+    const bool closed = Show([&] {
+        tip = config_.edVideoFolder->toolTip();
+        config_.PressKey(27);
+    });
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        finished = true;
+    }
+    done.notify_all();
+    rescue.join();
+    stuck.Release();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(rescued) << "the screen waited for the share's server";
+    EXPECT_EQ(tip, QString()) << "a share's folder is not judged missing";
 }
 
 TEST_F(ConfigScreen, SettingsThatCannotBeKeptStillApplyForThisRun)

@@ -10,6 +10,7 @@
 #include "toolkit/Shape.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -356,6 +357,57 @@ TEST_F(RemoteKeys, BackActsAsCancel)
     }));
     EXPECT_FALSE(SettingsSaved);
     EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(RemoteKeys, TheHomeNetworkSwitchIsReachedByKeysAndKeptOnlyWhenSaved)
+{
+    struct Case {
+        const char* how;
+        int leaveKey; // 0: down to "저장" and Enter
+        bool kept;
+    };
+    const Case cases[] = { { "저장", 0, true }, { "Escape", vk::Escape, false }, { "Back", vk::BrowserBack, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(QFile::remove(UserFolder + QLatin1Char('/') + QLatin1String(config::HomeNetworkFileName))
+                    || !QFile::exists(UserFolder + QLatin1Char('/') + QLatin1String(config::HomeNetworkFileName)));
+        config::SetCurrentHomeNetwork({});
+        StartWith([](TSettings&) {});
+        const QByteArray before = FileBytes();
+        std::vector<bool> heard;
+        QObject listener;
+        QObject::connect(config::HomeNetworkEvents(), &config::HomeNetworkNotifier::Changed, &listener,
+                         [&](const config::HomeNetwork& now) { heard.push_back(now.discoverServers); });
+        bool reached = false;
+        bool checkedOnScreen = false;
+        ASSERT_TRUE(Show([&] {
+            for (int i = 0; i < 30 && Focused() != config_.ckbDiscoverServers; ++i)
+                config_.PressKey(vk::Down);
+            reached = Focused() == config_.ckbDiscoverServers;
+            config_.PressKey(vk::Right);
+            checkedOnScreen = config_.ckbDiscoverServers->isChecked();
+            if (c.leaveKey) {
+                config_.PressKey(c.leaveKey);
+                return;
+            }
+            for (int i = 0; i < 5 && Focused() != config_.sbtnSave; ++i)
+                config_.PressKey(vk::Down);
+            config_.PressKey(vk::Return);
+        }));
+        EXPECT_TRUE(reached);
+        EXPECT_TRUE(checkedOnScreen) << "off by default, Right turns it on";
+        EXPECT_EQ(SettingsSaved, c.kept);
+        EXPECT_EQ(config::ReadHomeNetwork(UserFolder).discoverServers, c.kept);
+        EXPECT_EQ(config::CurrentHomeNetwork().discoverServers, c.kept);
+        EXPECT_EQ(heard, c.kept ? std::vector<bool> { true } : std::vector<bool> {});
+        EXPECT_EQ(FileBytes(), before) << "the settings record has no place for it";
+        bool shownNextTime = !c.kept;
+        ASSERT_TRUE(Show([&] {
+            shownNextTime = config_.ckbDiscoverServers->isChecked();
+            config_.PressKey(vk::Escape);
+        }));
+        EXPECT_EQ(shownNextTime, c.kept);
+    }
 }
 
 } // namespace

@@ -215,6 +215,41 @@ TEST_F(FolderFilesTest, VolumeRootHasNoBackEntryAndLeftShowsTheVolumes)
     EXPECT_EQ(FolderFiles.ResultPath, root_);
 }
 
+TEST_F(FolderFilesTest, ADesktopsNetworkShareIsADriveNamedByShareAndServer)
+{
+    const char* share = "runtime/gvfs/smb-share:server=nas,share=music/";
+    Make({ share, "runtime/gvfs/smb-share:server=nas,share=music/재즈/" });
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root_ + QStringLiteral("/runtime")));
+    TfrmTouchFolderFiles::Volumes = MountedVolumes;
+    const QString sharePath = root_ + QStringLiteral("/runtime/gvfs/smb-share:server=nas,share=music");
+    FolderFiles.BrowseMode = 2;
+    FolderFiles.StartFolder = sharePath;
+    QStringList inside, drives, again;
+    QString driveTarget;
+    Browse([&] {
+        inside = Texts();
+        Press({ vk::Left });
+        drives = Texts();
+        const int row = RowOf(QString::fromUtf8("[ music (nas) ]"));
+        if (row >= 0) {
+            driveTarget = form_.Rows()[std::size_t(row)].Column2;
+            form_.SelectRow(row);
+            Press({ vk::Right });
+            again = Texts();
+        }
+    });
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(inside, QStringList({ QString::fromUtf8("[ 재즈 ]") })) << "the share's root: no way further up";
+    EXPECT_TRUE(drives.contains(QString::fromUtf8("[ music (nas) ]"))) << drives.join(", ").toStdString();
+    EXPECT_EQ(driveTarget, sharePath);
+    EXPECT_EQ(again, inside);
+}
+
 TEST_F(FolderFilesTest, FolderModeChoosesAFolderWithoutEnteringIt)
 {
     Make({ "A/deeper/", "B/" });

@@ -17,11 +17,14 @@ FONT_SIZE_AT, ICONS_AT, AUDIO_FOLDER_AT = 52, 68, 327
 
 # From the tab bar down to a control of the first tab: 시작 모니터, 글꼴,
 # 글꼴 크기, "...", 메뉴 색, 글자 색, 반투명, 보조 아이콘, 배경 이미지,
-# the video, music and photo folders, 화면 보호기, 새 버전, 저장, 취소.
+# the video, music and photo folders, 화면 보호기, 새 버전, 홈 네트워크의
+# 미디어 서버 찾기, 저장, 취소.
 TO_FONT_SIZE = 3
 FONT_SIZE_TO_ICONS = 5
 ICONS_TO_MUSIC_FOLDER = 3
-MUSIC_FOLDER_TO_SAVE = 4
+MUSIC_FOLDER_TO_SWITCH = 4
+MUSIC_FOLDER_TO_SAVE = 5
+TO_SWITCH = TO_FONT_SIZE + FONT_SIZE_TO_ICONS + ICONS_TO_MUSIC_FOLDER + MUSIC_FOLDER_TO_SWITCH
 
 # On the entry's digits (1 2 3 / 4 5 6 / 7 8 9 / 지우기 0 완료 / 취소), from
 # "1": erase three times, type 2 and 4, then 완료.
@@ -60,6 +63,7 @@ class SettingsTest(SofaTest):
         os.rmdir(folder)
         self.program = Program(self.build, folder, self.display, self.bus, self.library)
         self.settings = os.path.join(folder, "Kivora.ini")
+        self.home_network = os.path.join(folder, "USER", "home-network.conf")
         self.music = os.path.join(folder, "음악")
         os.makedirs(os.path.join(self.music, "클래식"))
         set_music_folder(self.settings, self.music)
@@ -129,3 +133,26 @@ class SettingsTest(SofaTest):
         self.display.wait_title(SETTINGS_TITLE, what="the settings screen still open")
         self.press(BACK)
         self.program.wait_idle(5, "the second Back leaves the settings")
+
+    def test_server_discovery_is_off_until_turned_on_and_saved(self):
+        def discovery():
+            if not os.path.exists(self.home_network):
+                return None
+            with open(self.home_network, encoding="utf-8") as f:
+                lines = [line.strip() for line in f]
+            return [line for line in lines if line.startswith("discover-servers=")]
+
+        for name, leave in (("Escape", ["Escape"]), ("저장", ["Down", "Return"])):
+            with self.subTest(left_with=name):
+                self.launch_with_music_folder()
+                record = read_record(self.settings)["bytes"]
+                self.open_settings()
+                self.press(*["Down"] * TO_SWITCH, gap=0.05)
+                self.press("Right")  # "홈 네트워크의 미디어 서버 찾기" on
+                self.press(*leave)
+                self.program.wait_idle(5, f"{name}: back on the idle screen")
+                if name == "Escape":
+                    self.assertIsNone(discovery(), "nothing written without a save")
+                else:
+                    self.assertEqual(discovery(), ["discover-servers=on"])
+                self.assertEqual(read_record(self.settings)["bytes"], record, "the settings record has no place for it")

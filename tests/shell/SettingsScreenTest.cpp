@@ -1,11 +1,13 @@
 #include "ShellFixture.h"
 
 #include "config/Config.h"
+#include "config/HomeNetwork.h"
 #include "dialogs/RepeatModeState.h"
 #include "shell/ShellState.h"
 #include "toolkit/Colors.h"
 #include "toolkit/Shape.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -40,6 +42,36 @@ protected:
 
     TfrmConfig config_;
 };
+
+TEST_F(SettingsScreenTest, TheHomeNetworkFileIsReadAtStartAndASaveKeepsItsServerFolders)
+{
+    ASSERT_TRUE(QDir().mkpath(dir_.path() + "/USER"));
+    {
+        QFile file(dir_.path() + "/USER/" + config::HomeNetworkFileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("discover-servers=on\nmusic.udn=uuid:nas\nmusic.container=0\nmusic.container=7\nmusic.name=NAS\n");
+    }
+    auto screen = Create();
+    ASSERT_TRUE(config::CurrentHomeNetwork().music);
+    EXPECT_TRUE(config::CurrentHomeNetwork().discoverServers);
+    std::vector<bool> heard;
+    QObject listener;
+    QObject::connect(config::HomeNetworkEvents(), &config::HomeNetworkNotifier::Changed, &listener,
+                     [&](const config::HomeNetwork& now) { heard.push_back(now.discoverServers); });
+    bool shownOn = false;
+    OpenFromFunctionMenu(
+        *screen, [&] { shownOn = config_.ckbDiscoverServers->isChecked(); },
+        [&] {
+            config_.ckbDiscoverServers->setChecked(false);
+            config_.sbtnSaveClick();
+        });
+    EXPECT_TRUE(shownOn);
+    EXPECT_EQ(heard, std::vector<bool> { false });
+    const config::HomeNetwork saved = config::ReadHomeNetwork(dir_.path() + "/USER");
+    EXPECT_FALSE(saved.discoverServers);
+    ASSERT_TRUE(saved.music);
+    EXPECT_EQ(saved.music->containerIds, (QStringList { "0", "7" }));
+}
 
 TEST_F(SettingsScreenTest, ASaveInMusicModeIsAppliedAtOnceACancelIsNot)
 {
