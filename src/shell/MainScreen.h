@@ -1,4 +1,5 @@
 #pragma once
+#include "audio/music/PlayOrder.h"
 #include "base/CancelToken.h"
 #include "settings/AppPaths.h"
 #include "shell/PlayList.h"
@@ -14,6 +15,7 @@ class QTimer;
 
 namespace audio {
 class TDSAudioOut;
+class TAuFileIn;
 class TDXAudioOut;
 class TMP3In;
 class TWMIn;
@@ -150,6 +152,12 @@ public:
     std::unique_ptr<audio::TMP3In> MP3In1;
     std::unique_ptr<audio::TWaveIn> WaveIn1;
     std::unique_ptr<audio::TWMIn> WMIn1;
+    // The song that follows without a gap is opened ahead in one of these
+    // (NextSong.cpp); when it is heard it changes places with the input of
+    // its kind above.
+    std::unique_ptr<audio::TMP3In> NextMP3In;
+    std::unique_ptr<audio::TWaveIn> NextWaveIn;
+    std::unique_ptr<audio::TWMIn> NextWMIn;
     std::unique_ptr<audio::TWMStreamedIn> WMStreamedIn1;
     std::unique_ptr<audio::TDXAudioOut> DXAudioOut1;
     std::unique_ptr<audio::TDSAudioOut> DSAudioOutRadio;
@@ -179,6 +187,17 @@ private:
     // Steps 1-5 of a song start from row i; rows that cannot be played are
     // skipped in the direction step, a whole lap of them ends the music.
     bool StartRow(int i, int step);
+    // Songs without a gap (NextSong.cpp). The music output asks for the
+    // next row while a song plays its last seconds: it is opened and its
+    // tag read then; when the device plays its first sample, it becomes the
+    // current row as if PlayNextTrack had started it.
+    void BuildNextSongInputs();
+    void PrepareNextSong();
+    void NextSongHeard();
+    // Forgets the song opened ahead: a song switch of the user's own.
+    void ForgetNextSong();
+    // The album art or the music picture of a song whose input is open.
+    void ShowSongPictures(music::TrackInput kind, audio::TAuFileIn& in, const QString& path);
     void BuildRadioControls();
     void ShowRadioNowPlaying();
     void KeyWhileConnecting(int key, Qt::KeyboardModifiers shift);
@@ -203,4 +222,14 @@ private:
     bool outputStuck_ = false;
     // Some song was opened since the start: before that Space does nothing.
     bool songOpened_ = false;
+    // The row opened ahead to follow without a gap (-1: none), its text and
+    // which song switch it was prepared in: one of the user's own since
+    // makes it stale.
+    struct NextSongState {
+        int Row = -1;
+        music::TrackInput Kind = music::TrackInput::None;
+        QString NowPlaying;
+        std::uint64_t Switch = 0;
+    } nextSong_;
+    std::uint64_t songSwitches_ = 0;
 };

@@ -128,6 +128,7 @@ bool TfrmKivora::StartRow(int i, int step)
     const int rows = ListView1.Count();
     if (rows == 0)
         return false;
+    ForgetNextSong();
     StopMusicOutputAndWait();
     MusicPlaying = false;
     int row = i;
@@ -178,17 +179,7 @@ bool TfrmKivora::OpenTrack(int i)
             return false;
         const audio::TId3v2Tags& tags = in->Id3v2Tags();
         NowPlaying = music::NowPlayingText(tags.Title(), tags.Artist(), name);
-        if (kind != music::TrackInput::WindowsMedia) {
-            // An MP3's cover comes from its ID3v2 tag, the others' from the
-            // picture FFmpeg found in the file.
-            const bool shown = IsOn(Settings.ShowAlbumArt)
-                && (mp3 ? LoadAlbumArt(path) : ShowAlbumArtImage(music::DecodeCover(in->AttachedPicture())));
-            imgMusic->setVisible(!shown);
-        } else {
-            imgMusic->show();
-            imgAlbumArt->hide();
-            AdvReflectionImage1->hide();
-        }
+        ShowSongPictures(kind, *in, path);
         input = in;
         break;
     }
@@ -197,15 +188,30 @@ bool TfrmKivora::OpenTrack(int i)
         if (!OpensAsAudio(*WaveIn1))
             return false;
         NowPlaying = name;
-        imgMusic->show();
-        imgAlbumArt->hide();
-        AdvReflectionImage1->hide();
+        ShowSongPictures(kind, *WaveIn1, path);
         input = WaveIn1.get();
         break;
     }
     DXAudioOut1->SetInput(input);
     songOpened_ = true;
     return true;
+}
+
+void TfrmKivora::ShowSongPictures(music::TrackInput kind, audio::TAuFileIn& in, const QString& path)
+{
+    if (kind == music::TrackInput::Mp3 || kind == music::TrackInput::Ffmpeg) {
+        // An MP3's cover comes from its ID3v2 tag, the others' from the
+        // picture FFmpeg found in the file.
+        const bool shown = IsOn(Settings.ShowAlbumArt)
+            && (kind == music::TrackInput::Mp3
+                    ? LoadAlbumArt(path)
+                    : ShowAlbumArtImage(music::DecodeCover(static_cast<audio::TWMIn&>(in).AttachedPicture())));
+        imgMusic->setVisible(!shown);
+        return;
+    }
+    imgMusic->show();
+    imgAlbumArt->hide();
+    AdvReflectionImage1->hide();
 }
 
 void TfrmKivora::ShowNowPlaying()

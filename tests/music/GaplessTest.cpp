@@ -1,0 +1,233 @@
+// Songs that follow each other without a gap, on the main screen through the
+// music output into the capture device: one gliding tone cut into songs, so
+// that a sample inserted or lost at a join shows as a shift of the wave.
+#include "../shell/ShellFixture.h"
+#include "FfmpegTool.h"
+
+#include "audio/engine/DXAudioOut.h"
+#include "audio/engine/device/NullDevice.h"
+#include "shell/ShellState.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 44100;
+using Frames = std::vector<std::int16_t>; // interleaved stereo
+
+// A tone gliding from 300 to 1500 Hz, so that no stretch of it looks like a
+// shifted other stretch; left and right a quarter turn apart.
+Frames GlidingTone(int frames)
+{
+    Frames out(std::size_t(frames) * 2);
+    const double f0 = 300, f1 = 1500, length = double(frames) / kRate;
+    for (int i = 0; i < frames; ++i) {
+        const double t = double(i) / kRate;
+        const double phase = 2 * M_PI * (f0 * t + (f1 - f0) * t * t / (2 * length));
+        out[std::size_t(i) * 2] = std::int16_t(std::lround(12000 * std::sin(phase)));
+        out[std::size_t(i) * 2 + 1] = std::int16_t(std::lround(12000 * std::cos(phase)));
+    }
+    return out;
+}
+
+Frames Slice(const Frames& all, int from, int to)
+{
+    return Frames(all.begin() + std::ptrdiff_t(from) * 2, all.begin() + std::ptrdiff_t(to) * 2);
+}
+
+// Encodes raw frames into a song file of the format ffmpeg's arguments say.
+bool WriteSong(const QString& path, const Frames& pcm, const QStringList& codec)
+{
+    const QString raw = path + ".raw";
+    QFile f(raw);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const qint64 bytes = qint64(pcm.size() * sizeof(std::int16_t));
+    if (f.write(reinterpret_cast<const char*>(pcm.data()), bytes) != bytes)
+        return false;
+    f.close();
+    const bool made = RunFfmpegTool(QStringList { "-f", "s16le", "-ar", QString::number(kRate), "-ac", "2", "-i", raw }
+                                    + codec + QStringList { path });
+    QFile::remove(raw);
+    return made;
+}
+
+Frames ToFrames(const QByteArray& bytes)
+{
+    Frames out(std::size_t(bytes.size()) / 2);
+    std::memcpy(out.data(), bytes.constData(), out.size() * 2);
+    return out;
+}
+
+// Root of the mean square difference between the capture from frame `at` + d
+// and the expected stream from frame `ref`, over `count` frames.
+double Difference(const Frames& got, std::ptrdiff_t at, const Frames& want, std::ptrdiff_t ref, int count)
+{
+    double sum = 0;
+    for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(count) * 2; ++i) {
+        const double d = double(got[std::size_t(at * 2 + i)]) - double(want[std::size_t(ref * 2 + i)]);
+        sum += d * d;
+    }
+    return std::sqrt(sum / (2.0 * count));
+}
+
+// The shift (−Range..Range) of the capture that matches the expected stream
+// best over `count` frames from `ref` (its expected place in the capture:
+// ref + start).
+int BestShift(const Frames& got, std::ptrdiff_t start, const Frames& want, std::ptrdiff_t ref, int count, int range)
+{
+    int best = 0;
+    double bestDiff = -1;
+    for (int d = -range; d <= range; ++d) {
+        const std::ptrdiff_t at = start + ref + d;
+        if (at < 0 || std::size_t((at + count) * 2) > got.size())
+            continue;
+        const double diff = Difference(got, at, want, ref, count);
+        if (bestDiff < 0 || diff < bestDiff) {
+            bestDiff = diff;
+            best = d;
+        }
+    }
+    return best;
+}
+
+struct GaplessCase {
+    const char* what;
+    QStringList codec; // ffmpeg's output arguments
+    const char* ext;
+    int repeatMode;
+    // Where the tone is cut into songs (frames); one song when empty.
+    std::vector<int> cuts;
+    bool lossless;
+};
+
+class GaplessTest : public ShellFixture {
+protected:
+    void TearDown() override
+    {
+        screen_.reset();
+        ShellFixture::TearDown();
+    }
+    std::unique_ptr<TfrmKivora> screen_;
+};
+
+TEST_F(GaplessTest, SongsJoinWithNothingInsertedOrLost)
+{
+    // Lengths that are no whole number of hundredths of a second, nor of
+    // any codec's frame.
+    constexpr int kTone = 2 * kRate + 1231;
+    const int kHalf = kRate + 517;
+    const GaplessCase cases[] = {
+        { "wav halves", { "-c:a", "pcm_s16le", "-f", "wav" }, "wav", 2, { kHalf }, true },
+        { "flac halves", { "-c:a", "flac", "-f", "flac" }, "flac", 2, { kHalf }, true },
+        // libmp3lame writes the LAME header with the encoder's delay and padding.
+        { "lame mp3 halves", { "-c:a", "libmp3lame", "-b:a", "256k", "-f", "mp3" }, "mp3", 2, { kHalf }, false },
+        { "one wav song repeated", { "-c:a", "pcm_s16le", "-f", "wav" }, "wav", 1, {}, true },
+    };
+    const Frames tone = GlidingTone(kTone);
+    for (const GaplessCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        std::vector<Frames> songs;
+        int from = 0;
+        std::vector<int> ends = c.cuts;
+        ends.push_back(kTone);
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            songs.push_back(Slice(tone, from, ends[i]));
+            from = ends[i];
+            ASSERT_TRUE(WriteSong(dir.path() + QString("/%1.%2").arg(i + 1).arg(c.ext), songs.back(), c.codec));
+        }
+
+        screen_ = Create([&](TSettings& s) {
+            s.AudioFolder.Set(dir.path());
+            s.AudioRepeatMode = c.repeatMode;
+            s.ShowAlbumArt = 0;
+            s.ShowFolderBackground = 0;
+            s.BackgroundImageFolder.Set(dir.path());
+        });
+        auto log = std::make_shared<audio::device::CaptureLog>();
+        screen_->DXAudioOut1->DeviceOpener = [log](const audio::device::DeviceEntry&, int,
+                                                   std::unique_ptr<audio::device::SoundDevice>& device) {
+            device = std::make_unique<audio::device::NullDevice>(log);
+            return audio::device::DS_OK;
+        };
+        // When each song is heard on the screen: the row it shows and how
+        // much the device had played by then (frames).
+        std::vector<int> rows;
+        std::vector<std::int64_t> heardAt;
+        const audio::TNotifyEvent heard = screen_->DXAudioOut1->OnNextStarted;
+        screen_->DXAudioOut1->OnNextStarted = [&, heard](audio::TComponent* sender) {
+            heard(sender);
+            rows.push_back(CurrentTrack);
+            heardAt.push_back(log->Bytes().size() / 4);
+        };
+
+        // The stream the device should play: the songs in the order of the
+        // repeat mode, back to back; and where each song begins in it.
+        Frames expected;
+        std::vector<std::int64_t> starts;
+        constexpr int kJoins = 4;
+        for (int k = 0; k <= kJoins; ++k) {
+            const Frames& song = songs[std::size_t(k) % songs.size()];
+            starts.push_back(std::int64_t(expected.size() / 2));
+            expected.insert(expected.end(), song.begin(), song.end());
+        }
+        const std::int64_t last = starts.back() + 4096; // into the song after the last join
+
+        screen_->StartMusic();
+        QElapsedTimer clock;
+        clock.start();
+        while (std::int64_t(log->Bytes().size() / 4) < last + kRate / 10 && clock.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(2);
+        }
+        screen_->DXAudioOut1->Stop(false);
+        const Frames got = ToFrames(log->Bytes());
+        ASSERT_GE(std::int64_t(got.size() / 2), last + kRate / 10) << "the device did not play long enough";
+        EXPECT_EQ(log->BuffersCreated(), 1) << "the device was opened again between songs";
+
+        // The first song begins where the capture matches the tone's start.
+        const int start = 4410 + BestShift(got, 4410, expected, 0, 4096, 4410);
+        ASSERT_LT(Difference(got, start, expected, 0, 4096), c.lossless ? 0.5 : 400.0) << "start " << start;
+
+        for (int k = 1; k <= kJoins; ++k) {
+            SCOPED_TRACE(testing::Message() << "join " << k << " at frame " << starts[std::size_t(k)]);
+            const std::int64_t join = starts[std::size_t(k)];
+            // Just before and just after the join, the capture sits where the
+            // expected stream puts it: a gap or a loss moves what follows.
+            EXPECT_EQ(BestShift(got, start, expected, join - 2048, 2048, 1500), 0) << "before";
+            EXPECT_EQ(BestShift(got, start, expected, join, 2048, 1500), 0) << "after";
+            if (c.lossless) {
+                const bool same = std::equal(expected.begin() + (join - 2048) * 2, expected.begin() + (join + 2048) * 2,
+                                             got.begin() + (start + join - 2048) * 2);
+                EXPECT_TRUE(same) << "the samples across the join differ from the tone";
+            } else {
+                // The codec's own error, small against the tone's 12000.
+                EXPECT_LT(Difference(got, start + join - 2048, expected, join - 2048, 4096), 600.0);
+            }
+        }
+        if (c.lossless) {
+            const bool all = std::equal(expected.begin(), expected.begin() + last * 2, got.begin() + start * 2);
+            EXPECT_TRUE(all) << "the whole stretch of " << kJoins << " joins differs from the tone";
+        }
+
+        // Each song reached the screen once the device played its first
+        // sample, not when it was written ahead.
+        ASSERT_GE(heardAt.size(), std::size_t(kJoins));
+        for (int k = 1; k <= kJoins; ++k) {
+            EXPECT_GE(heardAt[std::size_t(k - 1)], start + starts[std::size_t(k)]) << "song " << k << " shown early";
+            EXPECT_EQ(rows[std::size_t(k - 1)], c.repeatMode == 1 ? 0 : k % int(songs.size())) << "song " << k;
+        }
+        screen_.reset();
+    }
+}
+
+} // namespace
