@@ -20,17 +20,16 @@
 
 namespace {
 
-constexpr int kRate = 44100;
 using Frames = std::vector<std::int16_t>; // interleaved stereo
 
 // A tone gliding from 300 to 1500 Hz, so that no stretch of it looks like a
 // shifted other stretch; left and right a quarter turn apart.
-Frames GlidingTone(int frames)
+Frames GlidingTone(int frames, int rate)
 {
     Frames out(std::size_t(frames) * 2);
-    const double f0 = 300, f1 = 1500, length = double(frames) / kRate;
+    const double f0 = 300, f1 = 1500, length = double(frames) / rate;
     for (int i = 0; i < frames; ++i) {
-        const double t = double(i) / kRate;
+        const double t = double(i) / rate;
         const double phase = 2 * M_PI * (f0 * t + (f1 - f0) * t * t / (2 * length));
         out[std::size_t(i) * 2] = std::int16_t(std::lround(12000 * std::sin(phase)));
         out[std::size_t(i) * 2 + 1] = std::int16_t(std::lround(12000 * std::cos(phase)));
@@ -44,7 +43,7 @@ Frames Slice(const Frames& all, int from, int to)
 }
 
 // Encodes raw frames into a song file of the format ffmpeg's arguments say.
-bool WriteSong(const QString& path, const Frames& pcm, const QStringList& codec)
+bool WriteSong(const QString& path, const Frames& pcm, int rate, const QStringList& codec)
 {
     const QString raw = path + ".raw";
     QFile f(raw);
@@ -54,7 +53,7 @@ bool WriteSong(const QString& path, const Frames& pcm, const QStringList& codec)
     if (f.write(reinterpret_cast<const char*>(pcm.data()), bytes) != bytes)
         return false;
     f.close();
-    const bool made = RunFfmpegTool(QStringList { "-f", "s16le", "-ar", QString::number(kRate), "-ac", "2", "-i", raw }
+    const bool made = RunFfmpegTool(QStringList { "-f", "s16le", "-ar", QString::number(rate), "-ac", "2", "-i", raw }
                                     + codec + QStringList { path });
     QFile::remove(raw);
     return made;
@@ -103,9 +102,10 @@ struct GaplessCase {
     const char* what;
     QStringList codec; // ffmpeg's output arguments
     const char* ext;
+    int rate;
     int repeatMode;
-    // Where the tone is cut into songs (frames); one song when empty.
-    std::vector<int> cuts;
+    // The songs' lengths in frames: the tone is cut into songs this long.
+    std::vector<int> lengths;
     bool lossless;
 };
 
@@ -123,27 +123,35 @@ TEST_F(GaplessTest, SongsJoinWithNothingInsertedOrLost)
 {
     // Lengths that are no whole number of hundredths of a second, nor of
     // any codec's frame.
-    constexpr int kTone = 2 * kRate + 1231;
-    const int kHalf = kRate + 517;
+    const std::vector<int> halves { 44100 + 517, 44100 + 714 };
+    const QStringList wav { "-c:a", "pcm_s16le", "-f", "wav" };
     const GaplessCase cases[] = {
-        { "wav halves", { "-c:a", "pcm_s16le", "-f", "wav" }, "wav", 2, { kHalf }, true },
-        { "flac halves", { "-c:a", "flac", "-f", "flac" }, "flac", 2, { kHalf }, true },
+        { "wav halves", wav, "wav", 44100, 2, halves, true },
+        { "flac halves", { "-c:a", "flac", "-f", "flac" }, "flac", 44100, 2, halves, true },
         // libmp3lame writes the LAME header with the encoder's delay and padding.
-        { "lame mp3 halves", { "-c:a", "libmp3lame", "-b:a", "256k", "-f", "mp3" }, "mp3", 2, { kHalf }, false },
-        { "one wav song repeated", { "-c:a", "pcm_s16le", "-f", "wav" }, "wav", 1, {}, true },
+        { "lame mp3 halves", { "-c:a", "libmp3lame", "-b:a", "256k", "-f", "mp3" }, "mp3", 44100, 2, halves, false },
+        // The edit list cuts the encoder's priming at the start and its
+        // padding at the end. FFmpeg writes the edit's length in whole
+        // milliseconds, so these songs last 1.01 and 1.02 s.
+        { "aac m4a halves", { "-c:a", "aac", "-b:a", "256k", "-f", "ipod" }, "m4a", 44100, 2, { 44541, 44982 }, false },
+        // Ogg Opus: the pre-skip at the start, the end by the last granule.
+        { "opus halves", { "-c:a", "libopus", "-b:a", "256k", "-f", "ogg" }, "opus", 48000, 2, { 48000 + 517, 48000 + 714 }, false },
+        { "one wav song repeated", wav, "wav", 44100, 1, { 2 * 44100 + 1231 }, true },
     };
-    const Frames tone = GlidingTone(kTone);
     for (const GaplessCase& c : cases) {
         SCOPED_TRACE(c.what);
+        const int kRate = c.rate;
+        int kTone = 0;
+        for (int length : c.lengths)
+            kTone += length;
+        const Frames whole = GlidingTone(kTone, kRate);
         QTemporaryDir dir;
         std::vector<Frames> songs;
         int from = 0;
-        std::vector<int> ends = c.cuts;
-        ends.push_back(kTone);
-        for (std::size_t i = 0; i < ends.size(); ++i) {
-            songs.push_back(Slice(tone, from, ends[i]));
-            from = ends[i];
-            ASSERT_TRUE(WriteSong(dir.path() + QString("/%1.%2").arg(i + 1).arg(c.ext), songs.back(), c.codec));
+        for (std::size_t i = 0; i < c.lengths.size(); ++i) {
+            songs.push_back(Slice(whole, from, from + c.lengths[i]));
+            from += c.lengths[i];
+            ASSERT_TRUE(WriteSong(dir.path() + QString("/%1.%2").arg(i + 1).arg(c.ext), songs.back(), kRate, c.codec));
         }
 
         screen_ = Create([&](TSettings& s) {
@@ -194,9 +202,13 @@ TEST_F(GaplessTest, SongsJoinWithNothingInsertedOrLost)
         ASSERT_GE(std::int64_t(got.size() / 2), last + kRate / 10) << "the device did not play long enough";
         EXPECT_EQ(log->BuffersCreated(), 1) << "the device was opened again between songs";
 
-        // The first song begins where the capture matches the tone's start.
-        const int start = 4410 + BestShift(got, 4410, expected, 0, 4096, 4410);
-        ASSERT_LT(Difference(got, start, expected, 0, 4096), c.lossless ? 0.5 : 400.0) << "start " << start;
+        // The first song begins where the capture matches the tone a little
+        // after its start (a lossy codec's first block is rough).
+        const int start = kRate / 10 + BestShift(got, kRate / 10, expected, 4096, 4096, kRate / 10);
+        // The codecs' own error, small against the tone's amplitude of 12000
+        // (silence or a shifted wave differ by about 8500).
+        const double allowed = c.lossless ? 0.5 : 1000.0;
+        ASSERT_LT(Difference(got, start + 4096, expected, 4096, 4096), allowed) << "start " << start;
 
         for (int k = 1; k <= kJoins; ++k) {
             SCOPED_TRACE(testing::Message() << "join " << k << " at frame " << starts[std::size_t(k)]);
@@ -210,8 +222,7 @@ TEST_F(GaplessTest, SongsJoinWithNothingInsertedOrLost)
                                              got.begin() + (start + join - 2048) * 2);
                 EXPECT_TRUE(same) << "the samples across the join differ from the tone";
             } else {
-                // The codec's own error, small against the tone's 12000.
-                EXPECT_LT(Difference(got, start + join - 2048, expected, join - 2048, 4096), 600.0);
+                EXPECT_LT(Difference(got, start + join - 2048, expected, join - 2048, 4096), allowed);
             }
         }
         if (c.lossless) {
