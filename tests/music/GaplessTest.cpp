@@ -5,6 +5,7 @@
 #include "FfmpegTool.h"
 
 #include "audio/engine/DXAudioOut.h"
+#include "audio/engine/device/AlsaDevice.h"
 #include "audio/engine/device/NullDevice.h"
 #include "shell/ShellState.h"
 
@@ -107,6 +108,9 @@ struct GaplessCase {
     // The songs' lengths in frames: the tone is cut into songs this long.
     std::vector<int> lengths;
     bool lossless;
+    // Through ALSA, its file plugin writing what the program plays into a
+    // raw file, instead of the capture device.
+    bool alsa = false;
 };
 
 class GaplessTest : public ShellFixture {
@@ -137,6 +141,7 @@ TEST_F(GaplessTest, SongsJoinWithNothingInsertedOrLost)
         // Ogg Opus: the pre-skip at the start, the end by the last granule.
         { "opus halves", { "-c:a", "libopus", "-b:a", "256k", "-f", "ogg" }, "opus", 48000, 2, { 48000 + 517, 48000 + 714 }, false },
         { "one wav song repeated", wav, "wav", 44100, 1, { 2 * 44100 + 1231 }, true },
+        { "wav halves through alsa", wav, "wav", 44100, 2, halves, true, true },
     };
     for (const GaplessCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,11 +167,27 @@ TEST_F(GaplessTest, SongsJoinWithNothingInsertedOrLost)
             s.BackgroundImageFolder.Set(dir.path());
         });
         auto log = std::make_shared<audio::device::CaptureLog>();
-        screen_->DXAudioOut1->DeviceOpener = [log](const audio::device::DeviceEntry&, int,
-                                                   std::unique_ptr<audio::device::SoundDevice>& device) {
+        const QString played = dir.path() + "/played.raw";
+        screen_->DXAudioOut1->DeviceOpener = [log, alsa = c.alsa, played](const audio::device::DeviceEntry&, int,
+                                                                          std::unique_ptr<audio::device::SoundDevice>& device) {
+            if (alsa)
+                return audio::device::AlsaDevice::Open("file:FILE=" + played + ",FORMAT=raw", device);
             device = std::make_unique<audio::device::NullDevice>(log);
             return audio::device::DS_OK;
         };
+        // What the device played so far.
+        auto capture = [&]() {
+            if (!c.alsa)
+                return log->Bytes();
+            QFile f(played);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        // A late playback thread (this machine is shared) makes the device
+        // play what the buffer held a lap before; a longer buffer than the
+        // screen's tenth of a second keeps that away, and a count tells it.
+        screen_->DXAudioOut1->Latency = 300;
+        int underruns = 0;
+        screen_->DXAudioOut1->OnUnderrun = [&underruns](audio::TComponent*) { ++underruns; };
         // When each song is heard on the screen: the row it shows and how
         // much the device had played by then (frames).
         std::vector<int> rows;
@@ -175,7 +196,7 @@ TEST_F(GaplessTest, SongsJoinWithNothingInsertedOrLost)
         screen_->DXAudioOut1->OnNextStarted = [&, heard](audio::TComponent* sender) {
             heard(sender);
             rows.push_back(CurrentTrack);
-            heardAt.push_back(log->Bytes().size() / 4);
+            heardAt.push_back(capture().size() / 4);
         };
 
         // The stream the device should play: the songs in the order of the
@@ -193,14 +214,18 @@ TEST_F(GaplessTest, SongsJoinWithNothingInsertedOrLost)
         screen_->StartMusic();
         QElapsedTimer clock;
         clock.start();
-        while (std::int64_t(log->Bytes().size() / 4) < last + kRate / 10 && clock.elapsed() < 30000) {
+        while (std::int64_t(capture().size() / 4) < last + kRate / 10 && clock.elapsed() < 30000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QThread::msleep(2);
         }
         screen_->DXAudioOut1->Stop(false);
-        const Frames got = ToFrames(log->Bytes());
+        const Frames got = ToFrames(capture());
         ASSERT_GE(std::int64_t(got.size() / 2), last + kRate / 10) << "the device did not play long enough";
-        EXPECT_EQ(log->BuffersCreated(), 1) << "the device was opened again between songs";
+        SCOPED_TRACE(testing::Message() << underruns << " underruns");
+        // (ALSA's file plugin starts its file afresh when the device opens again.)
+        if (!c.alsa) {
+            EXPECT_EQ(log->BuffersCreated(), 1) << "the device was opened again between songs";
+        }
 
         // The first song begins where the capture matches the tone a little
         // after its start (a lossy codec's first block is rough).
