@@ -267,3 +267,58 @@ TEST_F(GaplessTest, SongsJoinWithNothingInsertedOrLost)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GaplessTest, ASongOfAnotherFormatOpensTheDeviceAgainAndTheListGoesOn)
+{
+    // Row 0 at 44.1 kHz, row 1 at 48 kHz: the device cannot play both.
+    QTemporaryDir dir;
+    const int rates[] = { 44100, 48000 };
+    for (int i = 0; i < 2; ++i) {
+        const int frames = rates[i] / 2;
+        ASSERT_TRUE(WriteSong(dir.path() + QString("/%1.wav").arg(i + 1), GlidingTone(frames, rates[i]), rates[i],
+                              { "-c:a", "pcm_s16le", "-f", "wav" }));
+    }
+    screen_ = Create([&](TSettings& s) {
+        s.AudioFolder.Set(dir.path());
+        s.AudioRepeatMode = 2;
+        s.ShowAlbumArt = 0;
+        s.ShowFolderBackground = 0;
+        s.BackgroundImageFolder.Set(dir.path());
+    });
+    auto log = std::make_shared<audio::device::CaptureLog>();
+    std::vector<std::uint32_t> opened; // the rate of every buffer the device made
+    screen_->DXAudioOut1->DeviceOpener = [log](const audio::device::DeviceEntry&, int,
+                                               std::unique_ptr<audio::device::SoundDevice>& device) {
+        device = std::make_unique<audio::device::NullDevice>(log);
+        return audio::device::DS_OK;
+    };
+    int joined = 0;
+    const audio::TNotifyEvent heard = screen_->DXAudioOut1->OnNextStarted;
+    screen_->DXAudioOut1->OnNextStarted = [&joined, heard](audio::TComponent* sender) {
+        heard(sender);
+        ++joined;
+    };
+    std::vector<int> rows;
+    screen_->StartMusic();
+    QElapsedTimer clock;
+    clock.start();
+    int lastBuffers = 0;
+    while (rows.size() < 4 && clock.elapsed() < 15000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+        if (log->BuffersCreated() != lastBuffers) {
+            lastBuffers = log->BuffersCreated();
+            rows.push_back(CurrentTrack);
+            opened.push_back(log->Format().SamplesPerSec);
+        }
+    }
+    screen_->DXAudioOut1->Stop(false);
+    // Every song opened the device in its own format, in the order of the list.
+    EXPECT_EQ(rows, (std::vector<int> { 0, 1, 0, 1 }));
+    EXPECT_EQ(opened, (std::vector<std::uint32_t> { 44100, 48000, 44100, 48000 }));
+    EXPECT_EQ(joined, 0);
+}
+
+} // namespace
