@@ -130,6 +130,9 @@ bool TfrmKivora::StartRow(int i, int step)
         return false;
     ForgetNextSong();
     StopMusicOutputAndWait();
+    // Once more: the wait serves the output's events, a request for the
+    // next song among them.
+    ForgetNextSong();
     MusicPlaying = false;
     int row = i;
     for (int failed = 0; !OpenTrack(row);) {
@@ -310,7 +313,13 @@ void TfrmKivora::ShowRepeatModeOverlay()
 {
     if (!frmRepeatMode)
         return;
+    const int modeBefore = RepeatMode;
     frmRepeatMode->ShowModal();
+    // The song opened ahead was chosen by the mode before.
+    if (RepeatMode != modeBefore && nextSong_.Row >= 0 && DXAudioOut1->CancelNext()) {
+        nextSong_ = {};
+        PrepareNextSong();
+    }
     for (QWidget* icon : std::initializer_list<QWidget*> { imgRepeatOne, imgRepeatAllNormal, imgRepeatAllShuffle })
         icon->hide();
     ShowRepeatIcon();

@@ -461,6 +461,21 @@ TEST_F(MusicPlayerTest, RepeatKeyAdvancesTheModeAndKeepsItInTheSettings)
     EXPECT_TRUE(screen_->imgRepeatAllShuffle->isHidden());
 }
 
+TEST_F(MusicPlayerTest, ARepeatModeChangedWhileTheNextSongIsOpenedAheadChoosesItAgain)
+{
+    QTemporaryDir dir;
+    // Long enough for the overlay to fade before the first song ends.
+    ASSERT_TRUE(musictest::WriteSong(dir.path() + "/1.wav", { Codec::Wave, 500, 3.5 }));
+    ASSERT_TRUE(musictest::WriteSong(dir.path() + "/2.wav", { Codec::Wave, 1000, 3.5 }));
+    Open(dir.path(), 1);
+    screen_->StartMusic();
+    // In its last seconds: row 0 again is waiting to follow by now.
+    PumpFor(900);
+    Key('3');
+    EXPECT_EQ(RepeatMode, 2);
+    EXPECT_EQ(PlayUntil(2), (std::vector<int> { 500, 1000 }));
+}
+
 TEST_F(MusicPlayerTest, VolumeOverlayOnTheStartMonitor)
 {
     Open(songs_->path(), 2);

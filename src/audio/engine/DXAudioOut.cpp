@@ -102,6 +102,25 @@ bool TDXAudioOut::QueueNext(TAuInput* Next)
     return true;
 }
 
+bool TDXAudioOut::CancelNext()
+{
+    std::lock_guard queue(queueLock_);
+    if (next_)
+        cancelNext_ = true;
+    return cancelNext_;
+}
+
+void TDXAudioOut::DropCancelled()
+{
+    {
+        std::lock_guard queue(queueLock_);
+        if (!cancelNext_)
+            return;
+        cancelNext_ = false;
+    }
+    DropQueued();
+}
+
 void TDXAudioOut::Notification(TComponent* AComponent, TOperation Operation)
 {
     bool queued = false;
@@ -121,6 +140,7 @@ void TDXAudioOut::Notification(TComponent* AComponent, TOperation Operation)
 
 void TDXAudioOut::BeginQueued()
 {
+    DropCancelled();
     TAuInput* next = nullptr;
     {
         std::lock_guard queue(queueLock_);
@@ -156,6 +176,7 @@ void TDXAudioOut::DropQueued()
     {
         std::lock_guard queue(queueLock_);
         std::swap(next, next_);
+        cancelNext_ = false;
     }
     if (next && nextBegun_) {
         try {
@@ -170,6 +191,7 @@ void TDXAudioOut::DropQueued()
 
 bool TDXAudioOut::JoinNext()
 {
+    DropCancelled();
     {
         std::lock_guard queue(queueLock_);
         if (!next_) {

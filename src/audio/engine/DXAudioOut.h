@@ -45,6 +45,11 @@ public:
     // playing, another already queued, the current input already ended, a
     // different format); it is then not used.
     bool QueueNext(TAuInput* Next);
+    // UI thread: the queued song is not to follow after all (the repeat
+    // mode changed); the playback thread lets it go before its next block.
+    // False when it is too late: the song is written already, and
+    // OnNextStarted follows for it.
+    bool CancelNext();
 
 protected:
     void Prepare() override;
@@ -73,6 +78,8 @@ private:
     void BeginQueued();
     // Ends the queued song's read cycle, when it began, and forgets it.
     void DropQueued();
+    // Drops the queued song when the UI thread cancelled it.
+    void DropCancelled();
     void AskForNextWhenNear();
     // Looks at the play cursor and announces the songs it reached.
     void FollowPlayCursor();
@@ -86,6 +93,8 @@ private:
     TAuInput* next_ = nullptr;
     // The current playback still takes a song to follow.
     bool acceptingNext_ = false;
+    // next_ is to be let go.
+    bool cancelNext_ = false;
     // Playback thread: the queued song's read cycle began; its first bytes,
     // decoded ahead; the bytes of head_ (the current input's first bytes)
     // already handed on.
