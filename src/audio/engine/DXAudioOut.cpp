@@ -83,9 +83,8 @@ bool TDXAudioOut::QueueNext(TAuInput* Next)
 {
     if (!Next || Next == Input() || !Playing)
         return false;
-    // The playback thread checks again once the read cycle began; this
-    // spares opening the device's format question for a song that cannot
-    // follow anyway.
+    // The playback thread checks again once the read cycle began; asking
+    // here refuses a song that cannot follow at once.
     try {
         const OutputFormat f = ReadOutputFormat(*Next, SpeedFactor);
         if (f.Channels != OutChannels || f.Rate != OutRate || f.Bits != OutBits)
@@ -125,16 +124,16 @@ void TDXAudioOut::Notification(TComponent* AComponent, TOperation Operation)
 {
     bool queued = false;
     if (Operation == TOperation::opRemove) {
+        // Forgotten first: the input is half destroyed, nothing may end its
+        // read cycle any more.
         std::lock_guard queue(queueLock_);
         queued = AComponent == next_;
+        if (queued)
+            next_ = nullptr;
     }
     // The thread may be reading it already.
     if (queued && Playing)
         Stop(false);
-    if (queued) {
-        std::lock_guard queue(queueLock_);
-        next_ = nullptr;
-    }
     TDeviceAudioOut::Notification(AComponent, Operation);
 }
 
