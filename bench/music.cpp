@@ -1,8 +1,12 @@
 // The music player's timing and cost, on the main screen with a device that
 // notes when each playback starts:
-//  - song switch with repeat mode 2: from the last byte of one song at the
-//    device to the first byte of the next (WAV songs, and MP3 songs with a
-//    tag and a cover);
+//  - songs one after another with repeat mode 2 (WAV songs, and MP3 songs
+//    with a tag and a cover): the samples inserted at each join, and the
+//    cost of the switch (the main screen's time in its handlers, the
+//    process's CPU per second of music), songs joined without a gap against
+//    the switch that stops the output and runs it again; for the latter also
+//    the time from the last byte of one song at the device to the first
+//    byte of the next;
 //  - Right arrow during playback: from the key to the first byte of the new
 //    song at the device;
 //  - CPU and memory while a long MP3 plays, against a bare FFmpeg decode of
@@ -227,32 +231,141 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 void Summarise(const char* what, std::vector<double> values, double aim)
 {
+    if (values.empty()) {
+        std::printf("%-44s none measured\n", what);
+        return;
+    }
     std::sort(values.begin(), values.end());
     const double mean = std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
     std::printf("%-44s n=%2zu  median %6.1f ms  mean %6.1f ms  max %6.1f ms  (aim < %.0f ms: %.2fx of the aim)\n", what,
                 values.size(), values[values.size() / 2], mean, values.back(), aim, values[values.size() / 2] / aim);
 }
 
-// Gaps between songs played one after another by repeat mode 2.
-std::vector<double> SwitchGaps(const QString& songs, int switches)
+// Runs of silent frames (both channels zero) between the first and the last
+// sound of a capture: the songs' tones never touch zero, so each was inserted.
+std::vector<int> InsertedSilences(const QByteArray& bytes, int frameBytes)
+{
+    const qsizetype frames = bytes.size() / frameBytes;
+    auto silent = [&](qsizetype f) {
+        for (int b = 0; b < frameBytes; ++b)
+            if (bytes[f * frameBytes + b] != 0)
+                return false;
+        return true;
+    };
+    qsizetype first = 0, last = frames - 1;
+    while (first < frames && silent(first))
+        ++first;
+    while (last > first && silent(last))
+        --last;
+    std::vector<int> runs;
+    for (qsizetype f = first; f <= last;) {
+        if (!silent(f)) {
+            ++f;
+            continue;
+        }
+        qsizetype end = f;
+        while (end <= last && silent(end))
+            ++end;
+        runs.push_back(int(end - f));
+        f = end;
+    }
+    return runs;
+}
+
+double CpuSeconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Songs played one after another by repeat mode 2, joined without a gap or
+// (gapless false) switched by stopping the output and running it again.
+struct Switches {
+    int joins = 0;
+    std::vector<int> silences;  // inserted silent frames, per run of them
+    std::vector<double> lastToFirstMs; // stop-and-run switches only
+    std::vector<double> handlerMs; // the main screen's time in its song-switch handlers, per switch
+    double cpuPerAudioSecond = 0;
+};
+
+Switches PlaySwitches(const QString& songs, int switches, bool gapless)
 {
     Screen s(songs);
+    Switches result;
+    audio::TDXAudioOut& out = *s.main->DXAudioOut1;
+    // Timed before the first run: the playback thread reads the handlers.
+    auto timed = [&result](audio::TNotifyEvent inner, bool counts) {
+        return [&result, inner, counts](audio::TComponent* sender) {
+            const Clock::time_point begin = Clock::now();
+            inner(sender);
+            const double ms = Ms(Clock::now() - begin);
+            if (counts || result.handlerMs.empty())
+                result.handlerMs.push_back(ms);
+            else
+                result.handlerMs.back() += ms;
+        };
+    };
+    if (gapless) {
+        // Preparing the next song and taking it over when heard: one switch.
+        out.OnNeedNext = timed(out.OnNeedNext, true);
+        const audio::TNotifyEvent heard = timed(out.OnNextStarted, false);
+        out.OnNextStarted = [&result, heard](audio::TComponent* sender) {
+            heard(sender);
+            ++result.joins;
+        };
+    } else {
+        out.OnNeedNext = nullptr;
+        out.OnDone = timed(out.OnDone, true);
+    }
+    const double cpuBefore = CpuSeconds();
+    const Clock::time_point began = Clock::now();
     s.main->StartMusic();
-    s.PumpUntil([&] { return s.Starts() > size_t(switches); }, 120000);
+    s.PumpUntil([&] { return gapless ? result.joins >= switches : s.Starts() > size_t(switches); }, 120000);
+    const double audioSeconds = std::chrono::duration<double>(Clock::now() - began).count();
     s.main->SetScreenMode(0);
+    result.cpuPerAudioSecond = (CpuSeconds() - cpuBefore) / audioSeconds;
+    if (!gapless)
+        result.joins = int(s.Starts()) - 1;
     const QByteArray bytes = s.log->Bytes();
+    result.silences = InsertedSilences(bytes, s.log->Format().BlockAlign);
     const double bytesPerMs = s.log->Format().AvgBytesPerSec / 1000.0;
-    std::vector<double> gaps;
     std::lock_guard guard(s.starts->lock);
-    for (size_t i = 0; i + 1 < s.starts->times.size(); ++i) {
+    for (size_t i = 0; !gapless && i + 1 < s.starts->times.size(); ++i) {
         // The song's last byte: the last non-zero one of its playback.
         qsizetype last = s.starts->logSizes[i + 1] - 1;
         while (last > s.starts->logSizes[i] && bytes[last] == 0)
             --last;
         const double dataMs = double(last + 1 - s.starts->logSizes[i]) / bytesPerMs;
-        gaps.push_back(Ms(s.starts->times[i + 1] - s.starts->times[i]) - dataMs);
+        result.lastToFirstMs.push_back(Ms(s.starts->times[i + 1] - s.starts->times[i]) - dataMs);
     }
-    return gaps;
+    return result;
+}
+
+void ReportSwitches(const char* what, const Switches& gapless, const Switches& switched)
+{
+    auto inserted = [](const Switches& r) {
+        long total = 0;
+        int most = 0;
+        for (int run : r.silences) {
+            total += run;
+            most = std::max(most, run);
+        }
+        std::printf("    %d joins: %ld silent samples inserted in all (%zu runs, longest %d)\n", r.joins, total,
+                    r.silences.size(), most);
+    };
+    std::printf("  %s\n", what);
+    std::printf("   without a gap:\n");
+    inserted(gapless);
+    std::printf("   stop and run again:\n");
+    inserted(switched);
+    Summarise("    UI thread per switch, without a gap", gapless.handlerMs, 50);
+    Summarise("    UI thread per switch, stop and run", switched.handlerMs, 50);
+    Summarise("    last byte to first byte, stop and run", switched.lastToFirstMs, 150);
+    std::printf("    CPU per second of music: without a gap %.2f %%, stop and run %.2f %% of one core (%.2fx)\n",
+                gapless.cpuPerAudioSecond * 100, switched.cpuPerAudioSecond * 100,
+                gapless.cpuPerAudioSecond / std::max(switched.cpuPerAudioSecond, 1e-9));
 }
 
 // From a Right arrow to the first byte of the new song.
@@ -376,9 +489,10 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    std::printf("\nSong switch, repeat mode 2, capture device (last byte of one song to first byte of the next):\n");
-    Summarise("1 s WAV songs", SwitchGaps(wavs.path(), 10), 150);
-    Summarise("1 s MP3 songs with tag and 500x500 cover", SwitchGaps(mp3s.path(), 10), 150);
+    std::printf("\nSongs one after another, repeat mode 2, capture device:\n");
+    ReportSwitches("1 s WAV songs", PlaySwitches(wavs.path(), 10, true), PlaySwitches(wavs.path(), 10, false));
+    ReportSwitches("1 s MP3 songs with tag and 500x500 cover", PlaySwitches(mp3s.path(), 10, true),
+                   PlaySwitches(mp3s.path(), 10, false));
     std::printf("\nRight arrow during playback (key to first byte of the new song at the device):\n");
     Summarise("WAV songs", RightArrowLatencies(wavs.path(), 10), 100);
     Summarise("MP3 songs with tag and cover", RightArrowLatencies(mp3s.path(), 10), 100);

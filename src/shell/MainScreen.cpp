@@ -121,6 +121,7 @@ void TfrmKivora::BuildAudioComponents()
     DXAudioOut1->SetFramesInBuffer(24576);
     DXAudioOut1->SpeedFactor = 1.0f;
     DXAudioOut1->OnDone = [this](audio::TComponent*) { DXAudioOut1Done(); };
+    BuildNextSongInputs();
 
     DSAudioOutRadio->SetInput(WMStreamedIn1.get());
     DSAudioOutRadio->DeviceNumber = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include "audio/radio/ReconnectPlan.h"
+#include "audio/music/PlayOrder.h"
 #include "base/CancelToken.h"
 #include "settings/AppPaths.h"
 #include "shell/PlayList.h"
@@ -18,6 +19,7 @@ class QTimer;
 
 namespace audio {
 class TDSAudioOut;
+class TAuFileIn;
 class TDXAudioOut;
 class TMP3In;
 class TWMIn;
@@ -167,6 +169,12 @@ public:
     std::unique_ptr<audio::TMP3In> MP3In1;
     std::unique_ptr<audio::TWaveIn> WaveIn1;
     std::unique_ptr<audio::TWMIn> WMIn1;
+    // The song that follows without a gap is opened ahead in one of these
+    // (NextSong.cpp); when it is heard it changes places with the input of
+    // its kind above.
+    std::unique_ptr<audio::TMP3In> NextMP3In;
+    std::unique_ptr<audio::TWaveIn> NextWaveIn;
+    std::unique_ptr<audio::TWMIn> NextWMIn;
     std::unique_ptr<audio::TWMStreamedIn> WMStreamedIn1;
     std::unique_ptr<audio::TDXAudioOut> DXAudioOut1;
     std::unique_ptr<audio::TDSAudioOut> DSAudioOutRadio;
@@ -195,7 +203,6 @@ private:
     void ApplyScreenMode(int mode);
     // Steps 1-5 of a song start from row i; rows that cannot be played are
     // skipped in the direction step, a whole lap of them ends the music.
-    bool StartRow(int i, int step, std::int64_t startMs = 0);
     // The input of the song just opened moves to ms before its playback
     // begins; false (from its start) when it cannot.
     bool SeekOpenSong(std::int64_t ms);
@@ -208,6 +215,18 @@ private:
         bool Cancelled = false;
     };
     MusicStart AskMusicStart(const QString& folder);
+    bool StartRow(int i, int step, std::int64_t startMs = 0);
+    // Songs without a gap (NextSong.cpp). The music output asks for the
+    // next row while a song plays its last seconds: it is opened and its
+    // tag read then; when the device plays its first sample, it becomes the
+    // current row as if PlayNextTrack had started it.
+    void BuildNextSongInputs();
+    void PrepareNextSong();
+    void NextSongHeard();
+    // Forgets the song opened ahead: a song switch of the user's own.
+    void ForgetNextSong();
+    // The album art or the music picture of a song whose input is open.
+    void ShowSongPictures(music::TrackInput kind, audio::TAuFileIn& in, const QString& path);
     void BuildRadioControls();
     void ShowRadioNowPlaying();
     void KeyWhileConnecting(int key, Qt::KeyboardModifiers shift);
@@ -256,4 +275,14 @@ private:
     QString musicFolder_;
     // Where the playback of the song open began.
     std::int64_t musicStartMs_ = 0;
+    // The row opened ahead to follow without a gap (-1: none), its text and
+    // which song switch it was prepared in: one of the user's own since
+    // makes it stale.
+    struct NextSongState {
+        int Row = -1;
+        music::TrackInput Kind = music::TrackInput::None;
+        QString NowPlaying;
+        std::uint64_t Switch = 0;
+    } nextSong_;
+    std::uint64_t songSwitches_ = 0;
 };

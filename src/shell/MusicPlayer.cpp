@@ -139,7 +139,11 @@ bool TfrmKivora::StartRow(int i, int step, std::int64_t startMs)
     const int rows = ListView1.Count();
     if (rows == 0)
         return false;
+    ForgetNextSong();
     StopMusicOutputAndWait();
+    // Once more: the wait serves the output's events, a request for the
+    // next song among them.
+    ForgetNextSong();
     MusicPlaying = false;
     int row = i;
     for (int failed = 0; !OpenTrack(row);) {
@@ -192,17 +196,7 @@ bool TfrmKivora::OpenTrack(int i)
             return false;
         const audio::TId3v2Tags& tags = in->Id3v2Tags();
         NowPlaying = music::NowPlayingText(tags.Title(), tags.Artist(), name);
-        if (kind != music::TrackInput::WindowsMedia) {
-            // An MP3's cover comes from its ID3v2 tag, the others' from the
-            // picture FFmpeg found in the file.
-            const bool shown = IsOn(Settings.ShowAlbumArt)
-                && (mp3 ? LoadAlbumArt(path) : ShowAlbumArtImage(music::DecodeCover(in->AttachedPicture())));
-            imgMusic->setVisible(!shown);
-        } else {
-            imgMusic->show();
-            imgAlbumArt->hide();
-            AdvReflectionImage1->hide();
-        }
+        ShowSongPictures(kind, *in, path);
         input = in;
         break;
     }
@@ -211,15 +205,30 @@ bool TfrmKivora::OpenTrack(int i)
         if (!OpensAsAudio(*WaveIn1))
             return false;
         NowPlaying = name;
-        imgMusic->show();
-        imgAlbumArt->hide();
-        AdvReflectionImage1->hide();
+        ShowSongPictures(kind, *WaveIn1, path);
         input = WaveIn1.get();
         break;
     }
     DXAudioOut1->SetInput(input);
     songOpened_ = true;
     return true;
+}
+
+void TfrmKivora::ShowSongPictures(music::TrackInput kind, audio::TAuFileIn& in, const QString& path)
+{
+    if (kind == music::TrackInput::Mp3 || kind == music::TrackInput::Ffmpeg) {
+        // An MP3's cover comes from its ID3v2 tag, the others' from the
+        // picture FFmpeg found in the file.
+        const bool shown = IsOn(Settings.ShowAlbumArt)
+            && (kind == music::TrackInput::Mp3
+                    ? LoadAlbumArt(path)
+                    : ShowAlbumArtImage(music::DecodeCover(static_cast<audio::TWMIn&>(in).AttachedPicture())));
+        imgMusic->setVisible(!shown);
+        return;
+    }
+    imgMusic->show();
+    imgAlbumArt->hide();
+    AdvReflectionImage1->hide();
 }
 
 void TfrmKivora::ShowNowPlaying()
@@ -318,7 +327,13 @@ void TfrmKivora::ShowRepeatModeOverlay()
 {
     if (!frmRepeatMode)
         return;
+    const int modeBefore = RepeatMode;
     frmRepeatMode->ShowModal();
+    // The song opened ahead was chosen by the mode before.
+    if (RepeatMode != modeBefore && nextSong_.Row >= 0 && DXAudioOut1->CancelNext()) {
+        nextSong_ = {};
+        PrepareNextSong();
+    }
     for (QWidget* icon : std::initializer_list<QWidget*> { imgRepeatOne, imgRepeatAllNormal, imgRepeatAllShuffle })
         icon->hide();
     ShowRepeatIcon();

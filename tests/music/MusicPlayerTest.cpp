@@ -98,12 +98,20 @@ protected:
             device = std::make_unique<audio::device::NullDevice>(log);
             return audio::device::DS_OK;
         };
+        // Before any run: the playback thread reads the handler.
+        const audio::TNotifyEvent heard = screen_->DXAudioOut1->OnNextStarted;
+        screen_->DXAudioOut1->OnNextStarted = [this, heard](audio::TComponent* sender) {
+            heard(sender);
+            if (rowsHeard_)
+                rowsHeard_->push_back(CurrentTrack);
+        };
     }
 
     std::vector<int> Tones() const { return musictest::TonesIn(log_->Bytes(), 2, 44100, kPitches); }
 
     // Runs the event loop until the device has played `count` songs whole
-    // (one more has begun), recording the row of every song started.
+    // (one more has begun), recording the row of every song started: by a
+    // new run of the output, or heard following the one before without a gap.
     std::vector<int> PlayUntil(size_t count, std::vector<int>* rows = nullptr)
     {
         QElapsedTimer clock;
@@ -111,6 +119,7 @@ protected:
         std::uint64_t run = screen_->DXAudioOut1->RunNumber();
         if (rows)
             rows->push_back(CurrentTrack);
+        rowsHeard_ = rows;
         while (Tones().size() <= count && clock.elapsed() < 20000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QThread::msleep(2);
@@ -119,6 +128,7 @@ protected:
                 rows->push_back(CurrentTrack);
             }
         }
+        rowsHeard_ = nullptr;
         std::vector<int> tones = Tones();
         tones.resize(std::min(tones.size(), count));
         return tones;
@@ -146,6 +156,8 @@ protected:
     TfrmTouchVolume volume_;
     std::unique_ptr<TfrmKivora> screen_;
     std::shared_ptr<audio::device::CaptureLog> log_;
+    // PlayUntil's record of the rows started (UI thread).
+    std::vector<int>* rowsHeard_ = nullptr;
 };
 
 QTemporaryDir* MusicPlayerTest::songs_ = nullptr;
@@ -447,6 +459,21 @@ TEST_F(MusicPlayerTest, RepeatKeyAdvancesTheModeAndKeepsItInTheSettings)
     EXPECT_EQ(RepeatMode, 1);
     EXPECT_FALSE(screen_->imgRepeatOne->isHidden());
     EXPECT_TRUE(screen_->imgRepeatAllShuffle->isHidden());
+}
+
+TEST_F(MusicPlayerTest, ARepeatModeChangedWhileTheNextSongIsOpenedAheadChoosesItAgain)
+{
+    QTemporaryDir dir;
+    // Long enough for the overlay to fade before the first song ends.
+    ASSERT_TRUE(musictest::WriteSong(dir.path() + "/1.wav", { Codec::Wave, 500, 3.5 }));
+    ASSERT_TRUE(musictest::WriteSong(dir.path() + "/2.wav", { Codec::Wave, 1000, 3.5 }));
+    Open(dir.path(), 1);
+    screen_->StartMusic();
+    // In its last seconds: row 0 again is waiting to follow by now.
+    PumpFor(900);
+    Key('3');
+    EXPECT_EQ(RepeatMode, 2);
+    EXPECT_EQ(PlayUntil(2), (std::vector<int> { 500, 1000 }));
 }
 
 TEST_F(MusicPlayerTest, VolumeOverlayOnTheStartMonitor)

@@ -96,6 +96,12 @@ protected:
     // Called by Stop once the stop flag is up: an output whose WriteBlock
     // waits on something of its own wakes it here.
     virtual void WakeForStop() {}
+    // Playback thread: the playback goes on with Next, whose read cycle the
+    // caller has begun; the caller also ended the previous input's. Next
+    // was announced on the UI thread with WatchInput.
+    void SwitchInput(TAuInput* Next) { FInput = Next; }
+    // UI thread: be told when Next is destroyed, as for the connected input.
+    void WatchInput(TAuInput* Next) { FreeNotification(Next); }
 
 private:
     friend class TAuThread;

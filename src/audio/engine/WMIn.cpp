@@ -58,7 +58,10 @@ void TWMIn::OpenFileLocked()
     ChannelCount = Reader.Channels;
     SampleBits = Reader.Bits;
     Rate = Reader.SampleRate;
-    FrameTotal = static_cast<std::int64_t>(DurationCs / 100.0 * Rate);
+    // The length in hundredths of a second cuts up to one off the end of a
+    // song; a song that is to join the next one without a gap must end on
+    // its last sample, so an exact count wins where the file gives one.
+    FrameTotal = std::max(static_cast<std::int64_t>(DurationCs / 100.0 * Rate), Reader.Frames);
     TotalBytes = FrameTotal * ChannelCount * (SampleBits / 8);
     Seekable = true;
     FillTags();

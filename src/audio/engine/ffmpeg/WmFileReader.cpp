@@ -212,6 +212,10 @@ bool WmFileReader::Open(base::Stream& stream, bool highPrecision, int channelCod
         }
     }
     if (AudioFound) {
+        const AVStream* audio = ctx->streams[OutputNumber];
+        if (audio->duration != AV_NOPTS_VALUE && audio->duration > 0 && audio->time_base.num == 1
+            && audio->time_base.den == int(SampleRate))
+            Frames = audio->duration;
         if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0)
             Duration = ctx->duration * 10;
         else if (const AVStream* st = ctx->streams[OutputNumber]; st->duration != AV_NOPTS_VALUE && st->duration > 0)
@@ -266,6 +270,7 @@ void WmFileReader::Close()
     Protected = false;
     Channels = SampleRate = Bits = 0;
     Duration = 0;
+    Frames = 0;
 }
 
 } // namespace audio::ffmpeg

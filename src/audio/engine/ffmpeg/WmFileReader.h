@@ -47,6 +47,9 @@ public:
     std::uint32_t SampleRate = 0;
     std::uint32_t Bits = 0;
     std::int64_t Duration = 0; // 100-ns units
+    // The exact length in frames where the container counts its stream in
+    // samples (FLAC, Ogg, WavPack, most MP4); 0 where it does not.
+    std::int64_t Frames = 0;
 
 private:
     bool OpenContainer(base::Stream& stream, std::int64_t origin);
