@@ -61,16 +61,21 @@ HeifPicture DecodeHeifPicture(const std::uint8_t* data, std::size_t size, std::i
     if (error.code != heif_error_Ok)
         return Failed(Why(error));
     int stride = 0;
-    const std::uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    std::uint8_t* pixels = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
     const int dw = heif_image_get_width(image.get(), heif_channel_interleaved),
               dh = heif_image_get_height(image.get(), heif_channel_interleaved);
     if (!pixels || dw <= 0 || dh <= 0)
         return Failed(QStringLiteral("HEIF picture without pixels"));
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
-    // The conversion copies the pixels out of libheif's image before it is released.
-    return { QImage(pixels, dw, dh, stride, QImage::Format_RGBA8888)
-                 .convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32),
-             {} };
+    // The picture keeps libheif's pixels and releases them with its last
+    // copy: a phone's photo is not copied whole once more.
+    QImage picture(
+        pixels, dw, dh, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888,
+        [](void* owned) { heif_image_release(static_cast<heif_image*>(owned)); }, image.get());
+    if (picture.isNull())
+        return Failed(QStringLiteral("out of memory"));
+    image.release();
+    return { std::move(picture), {} };
 }
 
 } // namespace toolkit

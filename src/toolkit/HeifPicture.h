@@ -13,7 +13,9 @@ namespace toolkit {
 bool LooksLikeHeif(const std::uint8_t* data, std::size_t size);
 
 struct HeifPicture {
-    QImage image; // RGB32, or premultiplied ARGB32 when the picture has alpha
+    // libheif's own pixels, not copied: RGBX8888, or RGBA8888 (not
+    // premultiplied) when the picture has alpha.
+    QImage image;
     QString error;
 };
 

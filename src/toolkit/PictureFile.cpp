@@ -23,9 +23,11 @@ QImage ReadHeif(const QByteArray& bytes, QSize fitInto, QString* error)
         return {};
     }
     const QSize full = read.image.size();
-    if (fitInto.isValid() && (full.width() > fitInto.width() || full.height() > fitInto.height()))
-        return read.image.scaled(full.scaled(fitInto, Qt::KeepAspectRatio), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return std::move(read.image);
+    QImage picture = fitInto.isValid() && (full.width() > fitInto.width() || full.height() > fitInto.height())
+        ? read.image.scaled(full.scaled(fitInto, Qt::KeepAspectRatio), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        : std::move(read.image);
+    const QImage::Format shown = picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    return std::move(picture).convertToFormat(shown);
 }
 
 } // namespace

@@ -251,6 +251,7 @@ TEST(PhotoDecoderTest, EveryFormatShowsAtTheSizeAsked)
         { "WebP", fixtures::QtBytes(opaque, "WEBP"), Qt::red, Qt::blue },
         { "TIFF", fixtures::QtBytes(opaque, "TIFF"), Qt::red, Qt::blue },
         { "HEIC", fixtures::HeifBytes(opaque), Qt::red, Qt::blue },
+        { "HEIC with alpha", fixtures::HeifBytes(translucent), QColor(0, 128, 0), QColor(0, 128, 0) },
         { "AVIF", fixtures::HeifBytes(opaque, { "-A" }), Qt::red, Qt::blue },
     };
     ASSERT_EQ(cases[2].bytes.at(28), 1) << "the interlaced fixture is not interlaced";
