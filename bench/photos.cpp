@@ -191,12 +191,15 @@ Timing OwnDecode(const QString& path, const photos::PhotoRequest& request)
 
 // 4. Next photo to the first frame over the HEIC folder, the look-ahead
 // emptied each time, paired with libheif's decode of the same photo and with
-// our decoder alone.
-void MeasureHeic(const QString& folder, int rounds, std::vector<Timing>& baseline, std::vector<Timing>& decoder,
-                 std::vector<Timing>& ours)
+// our decoder alone. In repeat mode 2 the next photo's look-ahead starts
+// beside the first frame, as on the sofa; in mode 0, which shows the same
+// photo again and looks nowhere ahead, the first frame has the machine alone.
+void MeasureHeic(const QString& folder, int repeatMode, int rounds, std::vector<Timing>& baseline,
+                 std::vector<Timing>& decoder, std::vector<Timing>& ours)
 {
     TfrmTouchImageViewer viewer;
     ConfigureViewer(folder);
+    ImageViewer.PhotoRepeatMode = repeatMode;
     photos::TTransitionView& view = *viewer.TransitionView1;
     QElapsedTimer clock;
     double startCpu = 0;
@@ -216,7 +219,7 @@ void MeasureHeic(const QString& folder, int rounds, std::vector<Timing>& baselin
         started = true;
         viewer.Timer1->stop();
         for (int r = 0; r < rounds; ++r) {
-            const int coming = photos::NextInOrder(PhotoIndex, PhotoLast);
+            const int coming = repeatMode == 2 ? photos::NextInOrder(PhotoIndex, PhotoLast) : PhotoIndex;
             const QString path = PhotoList[std::size_t(coming)].FullPath;
             viewer.LookAhead().WaitIdle();
             baseline.push_back(LibheifDecode(ReadFile(path)));
@@ -389,16 +392,23 @@ int main(int argc, char** argv)
             std::printf("heif-enc could not make the HEIC photos\n");
             return 1;
         }
-    std::vector<Timing> heifBaseline, heifDecoder, heifOurs;
-    MeasureHeic(heicDir, rounds, heifBaseline, heifDecoder, heifOurs);
+    std::vector<Timing> heifBaseline, heifDecoder, heifOurs, alone;
+    MeasureHeic(heicDir, 2, rounds, heifBaseline, heifDecoder, heifOurs);
+    std::vector<Timing> aloneBaseline, aloneDecoder;
+    MeasureHeic(heicDir, 0, rounds, aloneBaseline, aloneDecoder, alone);
+    heifBaseline.insert(heifBaseline.end(), aloneBaseline.begin(), aloneBaseline.end());
+    heifDecoder.insert(heifDecoder.end(), aloneDecoder.begin(), aloneDecoder.end());
     const double hw = wall(heifBaseline), hc = cpu(heifBaseline);
-    std::printf("\nNext photo to first transition frame, %dx%d HEIC, no look-ahead (medians of %d;\n"
-                "CPU: all threads of the process):\n",
-                kHeicSize.width(), kHeicSize.height(), rounds);
+    std::printf("\nNext photo to first transition frame, %dx%d HEIC, no look-ahead (medians of %d, the decoders'\n"
+                "of %d; CPU: all threads of the process):\n",
+                kHeicSize.width(), kHeicSize.height(), rounds, 2 * rounds);
     std::printf("  heif_decode_image alone  wall %7.1f ms            CPU %7.1f ms\n", hw, hc);
-    std::printf("  our decoder alone        wall %7.1f ms  ratio %.2f  CPU %7.1f ms  ratio %.2f\n", wall(heifDecoder),
-                wall(heifDecoder) / hw, cpu(heifDecoder), cpu(heifDecoder) / hc);
-    std::printf("  viewer                   wall %7.1f ms  ratio %.2f  CPU %7.1f ms  ratio %.2f\n", wall(heifOurs),
-                wall(heifOurs) / hw, cpu(heifOurs), cpu(heifOurs) / hc);
+    const auto row = [&](const char* what, const std::vector<Timing>& v) {
+        std::printf("  %-24s wall %7.1f ms  ratio %.2f  CPU %7.1f ms  ratio %.2f\n", what, wall(v), wall(v) / hw, cpu(v),
+                    cpu(v) / hc);
+    };
+    row("our decoder alone", heifDecoder);
+    row("viewer, next looked at", heifOurs);
+    row("viewer, nothing beside", alone);
     return 0;
 }
