@@ -1,6 +1,6 @@
 // Decoding speed of the wave input (its own ADPCM decoders, float data, MP3
-// data in a wave file) and of the MP3 input (plain, and behind a tag with a
-// large cover), each against a bare FFmpeg open-and-decode loop over the same
+// data in a wave file), of the MP3 input (plain, and behind a tag with a
+// large cover) and of the input for FLAC, Opus and AAC songs, each against a bare FFmpeg open-and-decode loop over the same
 // file in the same run. Prints the time ratios (ours / FFmpeg) after the table.
 #include "audio/engine/WMIn.h"
 #include "audio/engine/WaveIn.h"
@@ -75,6 +75,9 @@ QString Mp3WaveFile() { return Fixture("mp3.wav", {"-c:a", "libmp3lame", "-b:a",
 QString FloatWaveFile() { return Fixture("float.wav", {"-c:a", "pcm_f32le"}); }
 QString MsFile() { return Fixture("ms.wav", {"-c:a", "adpcm_ms", "-block_size", "2048"}); }
 QString Mp3File() { return Fixture("music.mp3", {"-c:a", "libmp3lame", "-b:a", "192k"}); }
+QString FlacFile() { return Fixture("music.flac", {"-c:a", "flac"}); }
+QString OpusFile() { return Fixture("music.opus", {"-c:a", "libopus", "-b:a", "128k"}); }
+QString AacFile() { return Fixture("music.m4a", {"-c:a", "aac", "-b:a", "192k"}); }
 
 // A bare FFmpeg decode loop: demux, decode, nothing else.
 std::int64_t FfmpegDecode(const QString& path)
@@ -138,6 +141,8 @@ void Ours(benchmark::State& state, QString (*file)())
 
 void WaveIn(benchmark::State& state, QString (*file)()) { Ours<audio::TWaveIn>(state, file); }
 void MP3In(benchmark::State& state, QString (*file)()) { Ours<audio::TMP3In>(state, file); }
+// The input the music player opens FLAC, Ogg, Opus and M4A songs with.
+void WMIn(benchmark::State& state, QString (*file)()) { Ours<audio::TWMIn>(state, file); }
 
 void Ffmpeg(benchmark::State& state, QString (*file)())
 {
@@ -160,6 +165,12 @@ BENCHMARK_CAPTURE(WaveIn, mp3wav, Mp3WaveFile)->Unit(benchmark::kMillisecond)->M
 BENCHMARK_CAPTURE(Ffmpeg, mp3wav, Mp3WaveFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK_CAPTURE(WaveIn, float, FloatWaveFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(Ffmpeg, float, FloatWaveFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(WMIn, flac, FlacFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(Ffmpeg, flac, FlacFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(WMIn, opus, OpusFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(Ffmpeg, opus, OpusFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(WMIn, aac, AacFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(Ffmpeg, aac, AacFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // Collects each run's time per iteration, so the ratios can be printed.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -188,8 +199,12 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    for (const std::string kind : {"ima", "ms", "mp3", "cover", "mp3wav", "float"}) {
-        const std::string ours = (kind == "mp3" || kind == "cover" ? "MP3In/" : "WaveIn/") + kind;
+    const std::map<std::string, std::string> inputs {
+        {"ima", "WaveIn/"}, {"ms", "WaveIn/"}, {"mp3", "MP3In/"}, {"cover", "MP3In/"}, {"mp3wav", "WaveIn/"},
+        {"float", "WaveIn/"}, {"flac", "WMIn/"}, {"opus", "WMIn/"}, {"aac", "WMIn/"},
+    };
+    for (const std::string kind : {"ima", "ms", "mp3", "cover", "mp3wav", "float", "flac", "opus", "aac"}) {
+        const std::string ours = inputs.at(kind) + kind;
         const std::string base = std::string("Ffmpeg/") + kind;
         if (reporter.times.count(ours) && reporter.times.count(base))
             std::printf("%-6s ratio ours/ffmpeg: cpu %.3f, real %.3f\n", kind.c_str(), reporter.cpuTimes[ours] / reporter.cpuTimes[base],

@@ -7,22 +7,28 @@
 //     Delay 20 ms from its first frame to its last, for a few styles.
 //  3. The rise of the process's peak memory while the folder shows, against
 //     the size of one full-size 24-megapixel bitmap.
+//  4. Time from Next photo to the first frame over a folder of 4000 x 3000
+//     HEIC photos (made with heif-enc), without the look-ahead, against
+//     libheif's heif_decode_image of the same file alone.
 //
 //   bench_photos [ROUNDS]          (offscreen unless QT_QPA_PLATFORM is set)
 #include "../tools/synthetic_photo.h"
 #include "base/Random.h"
 #include "photos/loading/JpegDecoder.h"
+#include "photos/loading/PhotoDecoder.h"
 #include "photos/touch_ImageView.h"
 #include "photos/transitions/TransitionEffects.h"
 #include "photos/transitions/TransitionView.h"
 #include "platform/VirtualKeys.h"
 
+#include <libheif/heif.h>
 #include <turbojpeg.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -39,6 +45,8 @@ namespace {
 
 constexpr QSize kPhotoSize(6000, 4000);
 constexpr int kPhotos = 4;
+constexpr QSize kHeicSize(4000, 3000);
+constexpr int kHeicPhotos = 3;
 
 void UseOffscreenMonitor(const QString& folder)
 {
@@ -56,6 +64,15 @@ double ThreadCpuMs()
 {
     timespec ts {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Time all threads of the process spent on the CPU: libheif decodes on
+// threads of its own.
+double ProcessCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
@@ -110,6 +127,118 @@ QByteArray ReadFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The baseline for HEIC: libheif's decode of the primary picture to
+// interleaved RGBA, the file already read and parsed; zero when it failed.
+Timing LibheifDecode(const QByteArray& heic)
+{
+    heif_context* context = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    heif_image* image = nullptr;
+    Timing t;
+    if (heif_context_read_from_memory_without_copy(context, heic.constData(), std::size_t(heic.size()), nullptr).code
+            == heif_error_Ok
+        && heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
+        QElapsedTimer clock;
+        clock.start();
+        const double cpu = ProcessCpuMs();
+        if (heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
+            == heif_error_Ok)
+            t = { clock.nsecsElapsed() / 1e6, ProcessCpuMs() - cpu };
+    }
+    heif_image_release(image);
+    heif_image_handle_release(handle);
+    heif_context_free(context);
+    return t;
+}
+
+bool MakeHeic(const QImage& picture, const QString& path)
+{
+    const QString png = path + QStringLiteral(".png");
+    if (!picture.save(png, "PNG"))
+        return false;
+    QProcess tool;
+    tool.start(QStringLiteral("heif-enc"), { QStringLiteral("-q"), QStringLiteral("90"), QStringLiteral("-o"), path, png });
+    const bool made = tool.waitForFinished(600000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    QFile::remove(png);
+    return made;
+}
+
+void ConfigureViewer(const QString& folder)
+{
+    ImageViewer = {};
+    ImageViewer.ViewPath = folder;
+    ImageViewer.ViewMode = 2;
+    ImageViewer.FontName = QStringLiteral("NanumGothic");
+    ImageViewer.FontSize = 30;
+    ImageViewer.FontColor = 0xffffff;
+    ImageViewer.Alpha = 255;
+    ImageViewer.PhotoInterval = 5;
+    ImageViewer.PhotoRepeatMode = 2;
+    ImageViewer.PhotoSlideEffect = 0;
+    ImageViewer.MonitorLeft = 1;
+}
+
+// Our decoder alone: the file read, decoded and brought to the viewer's size.
+Timing OwnDecode(const QString& path, const photos::PhotoRequest& request)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu = ProcessCpuMs();
+    const photos::DecodedPhoto photo = photos::DecodePhotoFile(path, request);
+    const Timing t { clock.nsecsElapsed() / 1e6, ProcessCpuMs() - cpu };
+    return photo.image.isNull() ? Timing {} : t;
+}
+
+// 4. Next photo to the first frame over the HEIC folder, the look-ahead
+// emptied each time, paired with libheif's decode of the same photo and with
+// our decoder alone. In repeat mode 2 the next photo's look-ahead starts
+// beside the first frame, as on the sofa; in mode 0, which shows the same
+// photo again and looks nowhere ahead, the first frame has the machine alone.
+void MeasureHeic(const QString& folder, int repeatMode, int rounds, std::vector<Timing>& baseline,
+                 std::vector<Timing>& decoder, std::vector<Timing>& ours)
+{
+    TfrmTouchImageViewer viewer;
+    ConfigureViewer(folder);
+    ImageViewer.PhotoRepeatMode = repeatMode;
+    photos::TTransitionView& view = *viewer.TransitionView1;
+    QElapsedTimer clock;
+    double startCpu = 0;
+    bool first = true;
+    Timing firstFrame;
+    view.OnProgress = [&](QObject*) {
+        if (first)
+            firstFrame = { clock.nsecsElapsed() / 1e6, ProcessCpuMs() - startCpu };
+        first = false;
+    };
+    bool started = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (started || !viewer.isVisible() || view.Busy())
+            return;
+        started = true;
+        viewer.Timer1->stop();
+        for (int r = 0; r < rounds; ++r) {
+            const int coming = repeatMode == 2 ? photos::NextInOrder(PhotoIndex, PhotoLast) : PhotoIndex;
+            const QString path = PhotoList[std::size_t(coming)].FullPath;
+            viewer.LookAhead().WaitIdle();
+            baseline.push_back(LibheifDecode(ReadFile(path)));
+            decoder.push_back(OwnDecode(path, viewer.Request()));
+            viewer.LookAhead().Clear();
+            first = true;
+            clock.start();
+            startCpu = ProcessCpuMs();
+            viewer.NextPhoto();
+            ours.push_back(firstFrame);
+        }
+        viewer.PressKey(vk::Escape);
+    });
+    poll.start();
+    viewer.hide();
+    viewer.SetAlphaBlend(0);
+    viewer.ShowModal();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,17 +256,7 @@ int main(int argc, char** argv)
         SyntheticPhoto(kPhotoSize, i).save(photoDir + QStringLiteral("/%1.jpg").arg(i), "JPEG", 92);
 
     TfrmTouchImageViewer viewer;
-    ImageViewer = {};
-    ImageViewer.ViewPath = photoDir;
-    ImageViewer.ViewMode = 2;
-    ImageViewer.FontName = QStringLiteral("NanumGothic");
-    ImageViewer.FontSize = 30;
-    ImageViewer.FontColor = 0xffffff;
-    ImageViewer.Alpha = 255;
-    ImageViewer.PhotoInterval = 5;
-    ImageViewer.PhotoRepeatMode = 2;
-    ImageViewer.PhotoSlideEffect = 0;
-    ImageViewer.MonitorLeft = 1;
+    ConfigureViewer(photoDir);
 
     photos::TTransitionView& view = *viewer.TransitionView1;
     // Time of the first frame after Next photo, and the frames of the transition.
@@ -263,5 +382,33 @@ int main(int argc, char** argv)
     const double full = double(kPhotoSize.width()) * kPhotoSize.height() * 4 / 1024;
     std::printf("\nPeak memory rise over %d photos: %.1f MB; one full-size bitmap %.1f MB; ratio %.2f\n",
                 2 * kPhotos, peakRiseKb / 1024.0, full / 1024, peakRiseKb / full);
+
+    std::printf("\nMaking %d HEIC photos of %d x %d...\n", kHeicPhotos, kHeicSize.width(), kHeicSize.height());
+    std::fflush(stdout);
+    const QString heicDir = folder.path() + QStringLiteral("/heic");
+    QDir().mkpath(heicDir);
+    for (int i = 0; i < kHeicPhotos; ++i)
+        if (!MakeHeic(SyntheticPhoto(kHeicSize, i), heicDir + QStringLiteral("/%1.heic").arg(i))) {
+            std::printf("heif-enc could not make the HEIC photos\n");
+            return 1;
+        }
+    std::vector<Timing> heifBaseline, heifDecoder, heifOurs, alone;
+    MeasureHeic(heicDir, 2, rounds, heifBaseline, heifDecoder, heifOurs);
+    std::vector<Timing> aloneBaseline, aloneDecoder;
+    MeasureHeic(heicDir, 0, rounds, aloneBaseline, aloneDecoder, alone);
+    heifBaseline.insert(heifBaseline.end(), aloneBaseline.begin(), aloneBaseline.end());
+    heifDecoder.insert(heifDecoder.end(), aloneDecoder.begin(), aloneDecoder.end());
+    const double hw = wall(heifBaseline), hc = cpu(heifBaseline);
+    std::printf("\nNext photo to first transition frame, %dx%d HEIC, no look-ahead (medians of %d, the decoders'\n"
+                "of %d; CPU: all threads of the process):\n",
+                kHeicSize.width(), kHeicSize.height(), rounds, 2 * rounds);
+    std::printf("  heif_decode_image alone  wall %7.1f ms            CPU %7.1f ms\n", hw, hc);
+    const auto row = [&](const char* what, const std::vector<Timing>& v) {
+        std::printf("  %-24s wall %7.1f ms  ratio %.2f  CPU %7.1f ms  ratio %.2f\n", what, wall(v), wall(v) / hw, cpu(v),
+                    cpu(v) / hc);
+    };
+    row("our decoder alone", heifDecoder);
+    row("viewer, next looked at", heifOurs);
+    row("viewer, nothing beside", alone);
     return 0;
 }

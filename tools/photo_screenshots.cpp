@@ -1,8 +1,9 @@
 // Runs the real photo viewer on a 1920 x 1080 monitor over a folder of
 // 6000 x 4000 JPEGs and saves three frames of one transition (progress 24,
 // 48 and 72) and the photo after it as PNG files; then a smaller photo at
-// its own size, a folder without pictures, and the notice over the next
-// photo when one on the way cannot be shown.
+// its own size, a folder without pictures, the notice over the next photo
+// when one on the way cannot be shown, and a phone's HEIC photo (made with
+// heif-enc) in the slide show.
 //
 //   photo_screenshots [OUTPUT_FOLDER [STYLE]]   (default: ./screenshots, style 84)
 #include "../tools/synthetic_photo.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -159,6 +161,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "photo_screenshots: the damaged photo was not skipped with its notice\n");
         ++failures;
     }
+
+    const QString phone = photos.path() + QStringLiteral("/phone");
+    QDir().mkpath(phone);
+    const QString drawn = phone + QStringLiteral("/drawn.png");
+    SyntheticPhoto(QSize(2400, 1800), 1).save(drawn, "PNG");
+    QProcess encoder;
+    encoder.start(QStringLiteral("heif-enc"), { QStringLiteral("-q"), QStringLiteral("85"), QStringLiteral("-o"),
+                                                phone + QStringLiteral("/IMG_2024.HEIC"), drawn });
+    const bool encoded = encoder.waitForFinished(300000) && encoder.exitStatus() == QProcess::NormalExit
+        && encoder.exitCode() == 0;
+    QFile::remove(drawn);
+    if (!encoded) {
+        std::fprintf(stderr, "photo_screenshots: heif-enc could not make the HEIC photo\n");
+        return 1;
+    }
+    session(phone, 2, false, [&] { save(QStringLiteral("photo_heic.png")); });
 
     return failures == 0 && shot == 3 ? 0 : 1;
 }

@@ -2,15 +2,21 @@
 // in the real video window and saves what the screen shows: the paused
 // picture with its subtitle, mpv's own controls after Enter, the volume
 // overlay over the video, and the notice for a file that is not a video.
+// Then the same video beside a SubRip subtitle in code page 949, and beside
+// a bilingual SAMI file (Korean and English classes) read from the shared
+// sample folder, paused on one of its Korean cues.
 // Run it on a display with OpenGL (xvfb-run) to see the render API at work;
 // on the offscreen platform only the window around a null picture shows.
 //
-//   video_screenshots [OUTPUT_FOLDER]   (default: ./screenshots)
+//   video_screenshots [OUTPUT_FOLDER [BILINGUAL_SAMI]]
+//   (default: ./screenshots and the sample folder's smilangparser__sample.smi)
 #include "dialogs/touch_Volume.h"
 #include "platform/VirtualKeys.h"
 #include "text/CodePage.h"
 #include "toolkit/Fonts.h"
 #include "video/GomX.h"
+#include "video/SamiCues.h"
+#include "video/SubtitleFile.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,8 +29,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -58,11 +66,37 @@ const char* Sami = "<SAMI>\r\n<HEAD>\r\n<STYLE TYPE=\"text/css\">\r\n<!--\r\n"
                    "<SYNC Start=500><P Class=KRCC>안녕하세요, 나리온입니다.<br>오늘 밤 영화를 즐기세요!\r\n"
                    "<SYNC Start=9000><P Class=KRCC>&nbsp;\r\n</BODY>\r\n</SAMI>\r\n";
 
+const char* SubRip = "1\r\n00:00:00,500 --> 00:00:09,000\r\n가을 여행을 떠나요.\r\n단풍이 한창입니다!\r\n";
+
+// The Korean cue of a SAMI file with the most Korean letters among those
+// that start in the first nine seconds and stay up a second or more, as the
+// video window reads the file; nullopt when there is none.
+std::optional<video::TSamiCue> KoreanCue(const QString& path)
+{
+    const std::optional<video::TPlayerSubtitle> read = video::ReadSubtitleForPlayer(path);
+    if (!read)
+        return std::nullopt;
+    const video::TSamiCues cues = video::ParseSami(QString::fromUtf8(read->Utf8), video::MaxSubtitleCues);
+    std::optional<video::TSamiCue> best;
+    qsizetype bestLetters = 0;
+    for (const video::TSamiCue& cue : cues.Cues) {
+        const qsizetype letters = std::count_if(cue.Text.begin(), cue.Text.end(),
+                                                [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; });
+        if (cue.StartMs <= 9000 && cue.EndMs - cue.StartMs >= 1000 && letters > bestLetters) {
+            best = cue;
+            bestLetters = letters;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const QString folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots")).absolutePath();
+    const QString bilingual = argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                       : QStringLiteral(KIVORA_CORPUS_DIR "/sami/smilangparser__sample.smi");
     QDir().mkpath(folder);
     QApplication app(argc, argv);
     toolkit::InstallFontSubstitutions();
@@ -81,6 +115,17 @@ int main(int argc, char** argv)
         return 1;
     }
     Write(dir + QString::fromUtf8("/여름 휴가.smi"), text::ToCodePage949(QString::fromUtf8(Sami)));
+    const QString srtVideo = dir + QString::fromUtf8("/가을 여행.avi");
+    QFile::copy(video, srtVideo);
+    Write(dir + QString::fromUtf8("/가을 여행.srt"), text::ToCodePage949(QString::fromUtf8(SubRip)));
+    const std::optional<video::TSamiCue> koreanCue = KoreanCue(bilingual);
+    if (!koreanCue) {
+        std::fprintf(stderr, "video_screenshots: %s has no Korean cue in the first nine seconds\n", qPrintable(bilingual));
+        return 1;
+    }
+    const QString samiVideo = dir + QStringLiteral("/twinkle.avi");
+    QFile::copy(video, samiVideo);
+    QFile::copy(bilingual, dir + QStringLiteral("/twinkle.smi"));
     const QString notVideo = dir + QString::fromUtf8("/메모.avi");
     Write(notVideo, "not a video\n");
 
@@ -134,6 +179,23 @@ int main(int argc, char** argv)
         });
         window.PressKey(vk::Up);
     });
+
+    // Paused a moment into a cue: the picture with the subtitle of that moment.
+    const auto pausedAt = [&](const QString& file, double seconds, const QString& name) {
+        session(file, [&] {
+            TGomX& gomx = *window.GomX1;
+            if (!WaitFor([&] { return gomx.Position() > seconds; }, 20000)) {
+                std::fprintf(stderr, "video_screenshots: %s did not play\n", qPrintable(file));
+                ++failures;
+                return;
+            }
+            window.PressKey(vk::Space);
+            save(name);
+        });
+    };
+    pausedAt(srtVideo, 1.5, QStringLiteral("video_srt_cp949.png"));
+    pausedAt(samiVideo, koreanCue->StartMs / 1000.0 + 0.5, QStringLiteral("video_sami_bilingual.png"));
+    std::printf("bilingual SAMI: Korean cue at %d ms: %s\n", koreanCue->StartMs, qPrintable(koreanCue->Text));
 
     session(notVideo, [&] {
         bool failed = false;

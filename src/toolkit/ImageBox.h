@@ -13,8 +13,8 @@ class TImageBox : public QWidget {
 public:
     explicit TImageBox(QWidget* parent = nullptr);
 
-    // Loads BMP, JPEG, PNG, GIF or SVG from a plain file (ReadPictureFile);
-    // false (and an empty picture) on failure.
+    // Loads BMP, JPEG, PNG, GIF, SVG, WebP, TIFF, HEIC, HEIF or AVIF from a
+    // plain file (ReadPictureFile); false (and an empty picture) on failure.
     bool LoadFromFile(const QString& path);
     void SetPicture(const QImage& picture);
     // Artwork (see LoadArtwork) that is decoded only when first needed; its

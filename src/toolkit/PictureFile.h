@@ -9,7 +9,8 @@ namespace toolkit {
 // as every such file is (base/UserFile.h: plain files only, at most the
 // picture limit) and decoded with its EXIF orientation applied. A picture
 // larger than fitInto, when given, is decoded at most that large, keeping
-// its proportions. Null when it cannot be read or decoded; error says why.
+// its proportions. HEIC, HEIF and AVIF are read too, though Qt has no reader
+// for them. Null when it cannot be read or decoded; error says why.
 QImage ReadPictureFile(const QString& path, QSize fitInto = {}, QString* error = nullptr);
 
 } // namespace toolkit

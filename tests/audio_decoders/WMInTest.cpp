@@ -161,6 +161,43 @@ TEST(WMIn, Id3v1TextReadsAsWritten)
     }
 }
 
+// Songs whose tags are UTF-8 by definition (Vorbis comments, MP4 atoms,
+// APEv2), tagged by ffmpeg: each text reads back as written. Latin letters
+// whose Latin-1 bytes happen to form code page 949 Korean ("Ä" and "r" do)
+// stay Latin.
+TEST(WMIn, TagsOfUtf8FormatsReadAsWritten)
+{
+    const struct Format {
+        const char* Name;
+        QStringList Args;
+    } formats[] = {
+        {"flac", {"-c:a", "flac"}},
+        {"ogg", {"-c:a", "libvorbis"}},
+        {"opus", {"-c:a", "libopus"}},
+        {"m4a", {"-c:a", "aac", "-b:a", "96k"}},
+        {"wv", {"-c:a", "wavpack"}},
+    };
+    const struct Texts {
+        QString Title, Artist, Album;
+    } texts[] = {
+        {kTitle, kArtist, QString::fromUtf8("첫 번째 앨범")},
+        {QString::fromUtf8("Ärger"), QString::fromUtf8("Die Ärzte"), QString::fromUtf8("Åre")},
+    };
+    for (const Format& f : formats)
+        for (const Texts& t : texts) {
+            SCOPED_TRACE(std::string(f.Name) + " " + t.Artist.toStdString());
+            const QString path = Encode(QString("tagged.") + f.Name, 2, 44100, 0.5,
+                                        f.Args + QStringList {"-metadata", "title=" + t.Title, "-metadata",
+                                                              "artist=" + t.Artist, "-metadata", "album=" + t.Album});
+            ASSERT_FALSE(path.isEmpty());
+            TWMIn in;
+            in.SetFileName(path);
+            EXPECT_EQ(in.Id3v2Tags().Title().toStdString(), t.Title.toStdString());
+            EXPECT_EQ(in.Id3v2Tags().Artist().toStdString(), t.Artist.toStdString());
+            EXPECT_EQ(in.Id3v2Tags().Album().toStdString(), t.Album.toStdString());
+        }
+}
+
 TEST(WMIn, ContentBehindId3v2TagsIsFound)
 {
     // The format is told from the bytes after the tags, whatever the input

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,37 @@ namespace musictest {
 
 bool CarriesCover(Codec codec)
 {
-    return codec == Codec::Mp3 || codec == Codec::Flac || codec == Codec::Aac || codec == Codec::Alac;
+    return codec != Codec::Wave && codec != Codec::Wma && codec != Codec::WavPack;
 }
+
+namespace {
+
+// A FLAC PICTURE block (a front cover), which Ogg files carry base64-coded
+// in their METADATA_BLOCK_PICTURE comment.
+QByteArray PictureBlock(const QByteArray& mime, const QByteArray& picture)
+{
+    const QImage image = QImage::fromData(picture);
+    QByteArray b;
+    const auto be32 = [&](quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            b.append(char((v >> shift) & 0xff));
+    };
+    be32(3);
+    be32(quint32(mime.size()));
+    b.append(mime);
+    be32(0); // no description
+    be32(quint32(image.width()));
+    be32(quint32(image.height()));
+    be32(24);
+    be32(0);
+    be32(quint32(picture.size()));
+    b.append(picture);
+    return b;
+}
+
+bool InOgg(Codec codec) { return codec == Codec::Vorbis || codec == Codec::Opus; }
+
+} // namespace
 
 bool WriteSong(const QString& path, const Song& song)
 {
@@ -25,7 +55,8 @@ bool WriteSong(const QString& path, const Song& song)
                        QString("aevalsrc=exprs=%1|%1:s=44100:d=%2").arg(expr).arg(song.seconds) };
     const QString encoded = path + ".part";
     const QString coverFile = path + ".cover";
-    const bool attachCover = song.codec != Codec::Mp3 && CarriesCover(song.codec) && !song.cover.isEmpty();
+    const bool attachCover = song.codec != Codec::Mp3 && !InOgg(song.codec) && CarriesCover(song.codec)
+        && !song.cover.isEmpty();
     if (attachCover) {
         QFile cover(coverFile);
         if (!cover.open(QIODevice::WriteOnly) || cover.write(song.cover) != song.cover.size())
@@ -41,6 +72,9 @@ bool WriteSong(const QString& path, const Song& song)
         if (!song.album.isEmpty())
             args << "-metadata" << "album=" + song.album;
     }
+    if (InOgg(song.codec) && !song.cover.isEmpty())
+        args << "-metadata"
+             << "METADATA_BLOCK_PICTURE=" + QString::fromLatin1(PictureBlock(song.coverMime, song.cover).toBase64());
     switch (song.codec) {
     case Codec::Mp3: args << "-c:a" << "libmp3lame" << "-b:a" << "128k" << "-id3v2_version" << "0" << "-f" << "mp3"; break;
     case Codec::Wave: args << "-c:a" << "pcm_s16le" << "-f" << "wav"; break;

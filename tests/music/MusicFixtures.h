@@ -16,8 +16,9 @@ enum class Codec { Mp3, Wave, Wma, Flac, Vorbis, Opus, Aac, Alac, WavPack };
 // A song of `seconds`: 0.1 s of silence, then a sine of `hertz`, 44.1 kHz
 // stereo. MP3 songs get an ID3v2.3 tag with the given title, artist and
 // cover (each left out when empty); the other compressed songs get the tags
-// in their own format from ffmpeg, and FLAC and M4A the cover as their
-// attached picture. Returns false when ffmpeg failed.
+// in their own format from ffmpeg, FLAC and M4A the cover as their attached
+// picture, Ogg Vorbis and Opus as a METADATA_BLOCK_PICTURE comment. Returns
+// false when ffmpeg failed.
 struct Song {
     // A constructor rather than an aggregate, so a song can leave out its
     // trailing tag fields.

@@ -128,6 +128,43 @@ TEST(ExifTest, OrientationOfGoodAndDamagedBlocks)
         EXPECT_EQ(ExifOrientation(Bytes(damaged), std::size_t(damaged.size())), 1);
 }
 
+// A WebP's chunks walked to its EXIF chunk: padding after an odd chunk is
+// stepped over, a size past the end or a file that is no WebP gives none.
+TEST(ExifTest, TheExifChunkOfWebpFiles)
+{
+    const auto chunk = [](const char* fourcc, const QByteArray& payload) {
+        QByteArray c(fourcc, 4);
+        for (int i = 0; i < 4; ++i)
+            c.append(char((payload.size() >> (8 * i)) & 0xff));
+        return c + payload + (payload.size() % 2 ? QByteArray(1, '\0') : QByteArray());
+    };
+    const auto riff = [](const QByteArray& body) {
+        QByteArray r("RIFF");
+        for (int i = 0; i < 4; ++i)
+            r.append(char(((body.size() + 4) >> (8 * i)) & 0xff));
+        return r + "WEBP" + body;
+    };
+    const QByteArray exif = fixtures::ExifBlock(6).mid(6);
+    QByteArray oversized = chunk("VP8X", QByteArray(10, '\0')) + chunk("EXIF", exif);
+    oversized[10 + 8 + 4] = char(0xff); // the EXIF chunk's size now runs past the end
+    const struct Case {
+        const char* what;
+        QByteArray file;
+        QByteArray expected;
+    } cases[] = {
+        { "after the header", riff(chunk("VP8X", QByteArray(10, '\0')) + chunk("EXIF", exif)), exif },
+        { "after an odd chunk", riff(chunk("ICCP", "abc") + chunk("EXIF", exif)), exif },
+        { "none", riff(chunk("VP8X", QByteArray(10, '\0'))), {} },
+        { "size past the end", riff(oversized), {} },
+        { "cut in a chunk header", riff(chunk("VP8X", QByteArray(10, '\0')) + "EXI"), {} },
+        { "not a WebP", "RIFF\x20\0\0\0WAVE" + chunk("EXIF", exif), {} },
+    };
+    for (const Case& c : cases) {
+        const ByteSpan found = WebpExifChunk(Bytes(c.file), std::size_t(c.file.size()));
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(found.data), qsizetype(found.size)), c.expected) << c.what;
+    }
+}
+
 TEST(ExifTest, EachOrientationTurnsTheStoredPictureUpright)
 {
     // A 3 x 2 picture with every pixel different; where stored pixel (x, y)
@@ -214,6 +251,7 @@ TEST(PhotoDecoderTest, EveryFormatShowsAtTheSizeAsked)
         { "WebP", fixtures::QtBytes(opaque, "WEBP"), Qt::red, Qt::blue },
         { "TIFF", fixtures::QtBytes(opaque, "TIFF"), Qt::red, Qt::blue },
         { "HEIC", fixtures::HeifBytes(opaque), Qt::red, Qt::blue },
+        { "HEIC with alpha", fixtures::HeifBytes(translucent), QColor(0, 128, 0), QColor(0, 128, 0) },
         { "AVIF", fixtures::HeifBytes(opaque, { "-A" }), Qt::red, Qt::blue },
     };
     ASSERT_EQ(cases[2].bytes.at(28), 1) << "the interlaced fixture is not interlaced";
@@ -269,6 +307,48 @@ TEST(PhotoDecoderTest, JpegWithOrientationSixShowsUpright)
     ASSERT_EQ(stretched.image.size(), QSize(300, 200));
     EXPECT_TRUE(Near(stretched.image.pixel(150, 20), Qt::red));
     EXPECT_TRUE(Near(stretched.image.pixel(150, 180), Qt::blue));
+}
+
+// Photos stored turned, each format with its own way of saying so: a TIFF's
+// orientation tag, a WebP's EXIF chunk (with or without the "Exif" prefix),
+// a HEIC's rotation box (with the same turn in its EXIF, as phones write it,
+// which must not turn it twice). Red is stored on the left.
+TEST(PhotoDecoderTest, TurnedPhotosOfEveryFormatShowUpright)
+{
+    const QImage stored = TwoHalves(160, 80, Qt::red, Qt::blue);
+    enum Red { Left, Right, Top, Bottom };
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+        Red red;
+    } cases[] = {
+        { "TIFF 3", fixtures::TiffBytes(stored, 3), Right },
+        { "TIFF 6", fixtures::TiffBytes(stored, 6), Top },
+        { "TIFF 8", fixtures::TiffBytes(stored, 8), Bottom },
+        { "WebP 1", fixtures::WebpBytes(stored, fixtures::ExifBlock(1)), Left },
+        { "WebP 3 with prefix", fixtures::WebpBytes(stored, fixtures::ExifBlock(3), true), Right },
+        { "WebP 6", fixtures::WebpBytes(stored, fixtures::ExifBlock(6)), Top },
+        { "WebP 8 big-endian", fixtures::WebpBytes(stored, fixtures::ExifBlock(8, true)), Bottom },
+        { "HEIC 3", fixtures::TurnedHeicBytes(stored, 3), Right },
+        { "HEIC 6", fixtures::TurnedHeicBytes(stored, 6), Top },
+        { "HEIC 8", fixtures::TurnedHeicBytes(stored, 8), Bottom },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.isEmpty()) << "the fixture could not be made";
+        const DecodedPhoto photo = Decode(c.bytes, { 1920, 1080 }, true);
+        ASSERT_FALSE(photo.image.isNull()) << photo.error.toStdString();
+        const bool portrait = c.red == Top || c.red == Bottom;
+        EXPECT_EQ(photo.image.size(), portrait ? QSize(80, 160) : QSize(160, 80));
+        if (photo.image.size() != (portrait ? QSize(80, 160) : QSize(160, 80)))
+            continue;
+        const int w = photo.image.width(), h = photo.image.height();
+        const QPoint first = portrait ? QPoint(w / 2, h / 4) : QPoint(w / 4, h / 2);
+        const QPoint second = portrait ? QPoint(w / 2, 3 * h / 4) : QPoint(3 * w / 4, h / 2);
+        const bool redFirst = c.red == Left || c.red == Top;
+        EXPECT_TRUE(Near(photo.image.pixel(first), redFirst ? Qt::red : Qt::blue));
+        EXPECT_TRUE(Near(photo.image.pixel(second), redFirst ? Qt::blue : Qt::red));
+    }
 }
 
 TEST(PhotoDecoderTest, BadInputIsRefusedOrShownInPartQuickly)

@@ -1,4 +1,5 @@
 #include "HostileFiles.h"
+#include "PhotoFixtures.h"
 #include "dialogs/RepeatModeState.h"
 #include "platform/Monitors.h"
 #include "settings/AppPaths.h"
@@ -157,6 +158,22 @@ TEST_F(MainScreenTest, ChangeBackgroundCopiesAndRemembersTheFolder)
     EXPECT_EQ(screen->imgBack->Picture().size(), QSize(320, 200));
     EXPECT_EQ(LastBackgroundFolder, dir_.path() + "/pics/");
     EXPECT_EQ(Settings.BackgroundImageFile.Get(), source);
+}
+
+// A phone's photo picked as the background: copied under the background's
+// name, shown at once and again at the next start.
+TEST_F(MainScreenTest, AHeicPhotoBecomesTheBackground)
+{
+    QDir(dir_.path()).mkpath("USER");
+    const QString source = dir_.path() + "/IMG_0001.HEIC";
+    ASSERT_TRUE(fixtures::WriteFile(source, fixtures::HeifBytes(fixtures::TwoHalves(320, 200, Qt::red, Qt::blue))));
+    {
+        auto screen = Create();
+        ASSERT_TRUE(screen->ChangeBackground(source));
+        EXPECT_EQ(screen->imgBack->Picture().size(), QSize(320, 200));
+    }
+    auto screen = Create();
+    EXPECT_EQ(screen->imgBack->Picture().size(), QSize(320, 200));
 }
 
 // Every row of the mode table: which controls a call shows and hides, and

@@ -72,6 +72,29 @@ int ExifOrientation(const std::uint8_t* data, std::size_t size)
     return 1;
 }
 
+ByteSpan WebpExifChunk(const std::uint8_t* data, std::size_t size)
+{
+    constexpr std::size_t kRiffHeader = 12, kChunkHeader = 8;
+    if (!data || size < kRiffHeader || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WEBP", 4) != 0)
+        return {};
+    std::size_t at = kRiffHeader;
+    while (size - at >= kChunkHeader) {
+        const std::uint8_t* chunk = data + at;
+        const std::size_t length = std::size_t(chunk[4]) | std::size_t(chunk[5]) << 8 | std::size_t(chunk[6]) << 16
+            | std::size_t(chunk[7]) << 24;
+        at += kChunkHeader;
+        if (length > size - at)
+            return {};
+        if (std::memcmp(chunk, "EXIF", 4) == 0)
+            return { data + at, length };
+        // Chunks are padded to an even length.
+        at += length + (length & 1);
+        if (at > size)
+            return {};
+    }
+    return {};
+}
+
 QImage ApplyOrientation(const QImage& stored, int orientation)
 {
     switch (orientation) {

@@ -5,9 +5,6 @@
 // turns them upright by the rotation and mirroring the file records.
 namespace photos {
 
-// Whether the bytes start an ISO media file of a still-picture brand.
-bool LooksLikeHeif(const std::uint8_t* data, std::size_t size);
-
 // The picture's primary image, held whole (kMaxWholePhotoPixels), as the
 // viewer shows it; the error says why when it cannot be shown.
 DecodedPhoto DecodeHeif(const std::uint8_t* data, std::size_t size, const PhotoRequest& request);

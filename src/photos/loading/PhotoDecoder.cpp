@@ -6,6 +6,7 @@
 #include "photos/loading/JpegDecoder.h"
 #include "photos/loading/PngDecoder.h"
 #include "photos/transitions/MulDiv.h"
+#include "toolkit/HeifPicture.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -29,7 +30,8 @@ bool StartsWith(const std::uint8_t* data, std::size_t size, const char* magic, s
 
 // BMP, GIF, WebP and TIFF through Qt's readers: they are held whole, so
 // their size is checked before anything is decoded. A TIFF's own
-// orientation tag turns it upright.
+// orientation tag turns it upright; a WebP's EXIF chunk, which Qt's reader
+// does not look at, is read here.
 DecodedPhoto DecodeWithQt(const std::uint8_t* data, std::size_t size, const char* format, const PhotoRequest& request)
 {
     DecodedPhoto result;
@@ -53,9 +55,14 @@ DecodedPhoto DecodeWithQt(const std::uint8_t* data, std::size_t size, const char
         result.error = reader.errorString();
         return result;
     }
+    int orientation = 1;
+    if (std::strcmp(format, "webp") == 0 && reader.transformation() == QImageIOHandler::TransformationNone) {
+        const ByteSpan exif = WebpExifChunk(data, size);
+        orientation = ExifOrientation(exif.data, exif.size);
+    }
     const bool alpha = whole.hasAlphaChannel();
     whole = std::move(whole).convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    const DecodePlan plan(whole.size(), 1, request);
+    const DecodePlan plan(whole.size(), orientation, request);
     AreaScaler scaler(whole.size(), plan.ShrinkTarget(whole.size()), whole.format());
     for (int y = 0; y < whole.height(); ++y)
         scaler.PushRow(reinterpret_cast<const std::uint32_t*>(whole.constScanLine(y)));
@@ -98,7 +105,7 @@ DecodedPhoto DecodePhoto(const std::uint8_t* data, std::size_t size, const Photo
         return DecodeWithQt(data, size, "webp", request);
     if (StartsWith(data, size, "II*\0", 4) || StartsWith(data, size, "MM\0*", 4))
         return DecodeWithQt(data, size, "tiff", request);
-    if (LooksLikeHeif(data, size))
+    if (toolkit::LooksLikeHeif(data, size))
         return DecodeHeif(data, size, request);
     return Failed(QStringLiteral("not a BMP, JPEG, PNG, GIF, WebP, TIFF, HEIF or AVIF picture"));
 }

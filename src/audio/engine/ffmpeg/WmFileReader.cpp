@@ -142,16 +142,29 @@ QString RepairLegacyText(const QString& text)
     return hangul ? korean : text;
 }
 
-QString MetadataText(const char* value)
+QString MetadataText(const char* value, bool utf8Tags)
 {
     const QByteArray bytes(value);
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(bytes);
+    if (!utf8.hasError() && utf8Tags)
+        return text;
     // FFmpeg hands ID3v1 fields over as the raw bytes of the file; read as
     // Latin-1 they take the same repair as legacy ID3v2 text.
     if (utf8.hasError())
         text = QString::fromLatin1(bytes);
     return RepairLegacyText(text);
+}
+
+bool HasUtf8Tags(const char* formatName)
+{
+    if (!formatName)
+        return false;
+    static const char* const kUtf8Formats[] = { "flac", "ogg", "mov,mp4,m4a,3gp,3g2,mj2", "wv", "ape", "matroska,webm" };
+    for (const char* name : kUtf8Formats)
+        if (std::strcmp(name, formatName) == 0)
+            return true;
+    return false;
 }
 
 WmFileReader::WmFileReader() = default;
@@ -245,7 +258,7 @@ QString WmFileReader::StringAttribute(const char* name) const
     const AVDictionaryEntry* e = fflib::av_dict_get(container_->metadata, key, nullptr, 0);
     if (!e && OutputNumber >= 0)
         e = fflib::av_dict_get(container_->streams[OutputNumber]->metadata, key, nullptr, 0);
-    return e ? MetadataText(e->value) : QString();
+    return e ? MetadataText(e->value, HasUtf8Tags(container_->iformat ? container_->iformat->name : nullptr)) : QString();
 }
 
 QByteArray WmFileReader::AttachedPicture() const

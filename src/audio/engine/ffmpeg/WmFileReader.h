@@ -75,7 +75,13 @@ QString RepairLegacyText(const QString& text);
 
 // A metadata value as FFmpeg gives it: UTF-8, or, when it is not valid UTF-8,
 // raw 8-bit bytes (ID3v1 fields), read as code page 949 when that gives
-// Korean text and as Latin-1 otherwise.
-QString MetadataText(const char* value);
+// Korean text and as Latin-1 otherwise. Valid UTF-8 from tags that are UTF-8
+// by definition (utf8Tags) is taken as it is: there "Ä" and "r" are letters,
+// not code page 949 bytes that FFmpeg read as Latin-1.
+QString MetadataText(const char* value, bool utf8Tags = false);
+
+// Whether the container's own tags are UTF-8 by definition: Vorbis comments
+// (FLAC, Ogg), MP4 atoms, APEv2 (WavPack, APE), Matroska.
+bool HasUtf8Tags(const char* formatName);
 
 } // namespace audio::ffmpeg

@@ -28,8 +28,17 @@ QImage TwoHalves(int w, int h, QColor left, QColor right);
 
 // A picture in a format Qt writes through its plug-ins ("WEBP", "TIFF").
 QByteArray QtBytes(const QImage& image, const char* format);
+// A TIFF whose orientation tag holds an EXIF orientation (1..8).
+QByteArray TiffBytes(const QImage& image, int orientation);
+// An extended WebP holding the picture and, in an EXIF chunk, the block
+// (ExifBlock; bare TIFF when withPrefix is false).
+QByteArray WebpBytes(const QImage& image, const QByteArray& exif, bool withPrefix = false);
 // A picture encoded by libheif's own heif-enc tool: HEIC, or AVIF with "-A";
 // empty when the tool failed.
 QByteArray HeifBytes(const QImage& image, const QStringList& options = {});
+// A HEIC made with libheif's encoder whose rotation and mirroring boxes turn
+// it by an EXIF orientation, with the same orientation also in its EXIF
+// metadata as a phone writes it; empty when libheif failed.
+QByteArray TurnedHeicBytes(const QImage& image, int orientation);
 
 } // namespace fixtures

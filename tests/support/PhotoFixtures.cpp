@@ -2,10 +2,15 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <libheif/heif.h>
 #include <png.h>
 #include <QPainter>
+
+#include <cstring>
+#include <memory>
 
 namespace fixtures {
 
@@ -177,6 +182,109 @@ QByteArray QtBytes(const QImage& image, const char* format)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format, 100);
     return bytes;
+}
+
+QByteArray TiffBytes(const QImage& image, int orientation)
+{
+    static const QImageIOHandler::Transformations kByOrientation[] = {
+        QImageIOHandler::TransformationNone,       QImageIOHandler::TransformationNone,
+        QImageIOHandler::TransformationMirror,     QImageIOHandler::TransformationRotate180,
+        QImageIOHandler::TransformationFlip,       QImageIOHandler::TransformationFlipAndRotate90,
+        QImageIOHandler::TransformationRotate90,   QImageIOHandler::TransformationMirrorAndRotate90,
+        QImageIOHandler::TransformationRotate270,
+    };
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "TIFF");
+    writer.setTransformation(kByOrientation[orientation]);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+namespace {
+
+void AppendLe32(QByteArray& b, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.append(char((v >> (8 * i)) & 0xff));
+}
+
+void AppendChunk(QByteArray& riff, const char* fourcc, const QByteArray& payload)
+{
+    riff.append(fourcc, 4);
+    AppendLe32(riff, quint32(payload.size()));
+    riff.append(payload);
+    if (payload.size() % 2)
+        riff.append(char(0));
+}
+
+} // namespace
+
+QByteArray WebpBytes(const QImage& image, const QByteArray& exif, bool withPrefix)
+{
+    // Qt writes a simple WebP: "RIFF", size, "WEBP", one image chunk.
+    const QByteArray simple = QtBytes(image, "WEBP");
+    if (simple.size() < 20 || !simple.startsWith("RIFF") || simple.mid(8, 4) != "WEBP")
+        return {};
+    QByteArray header;
+    header.append(char(0x08)); // flags: an EXIF chunk follows
+    header.append(3, char(0));
+    for (const int extent : { image.width() - 1, image.height() - 1 })
+        for (int i = 0; i < 3; ++i)
+            header.append(char((extent >> (8 * i)) & 0xff));
+    QByteArray body("WEBP");
+    AppendChunk(body, "VP8X", header);
+    body.append(simple.mid(12));
+    AppendChunk(body, "EXIF", withPrefix ? exif : exif.mid(6));
+    QByteArray riff("RIFF");
+    AppendLe32(riff, quint32(body.size()));
+    return riff + body;
+}
+
+QByteArray TurnedHeicBytes(const QImage& image, int orientation)
+{
+    const auto contextFree = [](heif_context* c) { heif_context_free(c); };
+    const auto encoderRelease = [](heif_encoder* e) { heif_encoder_release(e); };
+    const auto imageRelease = [](heif_image* i) { heif_image_release(i); };
+    const auto optionsFree = [](heif_encoding_options* o) { heif_encoding_options_free(o); };
+    std::unique_ptr<heif_context, decltype(contextFree)> context(heif_context_alloc(), contextFree);
+    heif_encoder* rawEncoder = nullptr;
+    if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder).code != heif_error_Ok)
+        return {};
+    std::unique_ptr<heif_encoder, decltype(encoderRelease)> encoder(rawEncoder, encoderRelease);
+    heif_encoder_set_lossy_quality(encoder.get(), 95);
+    heif_image* rawImage = nullptr;
+    if (heif_image_create(image.width(), image.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &rawImage).code
+        != heif_error_Ok)
+        return {};
+    std::unique_ptr<heif_image, decltype(imageRelease)> picture(rawImage, imageRelease);
+    if (heif_image_add_plane(picture.get(), heif_channel_interleaved, image.width(), image.height(), 8).code != heif_error_Ok)
+        return {};
+    int stride = 0;
+    std::uint8_t* plane = heif_image_get_plane(picture.get(), heif_channel_interleaved, &stride);
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(plane + std::ptrdiff_t(y) * stride, rgb.constScanLine(y), std::size_t(rgb.width()) * 3);
+    std::unique_ptr<heif_encoding_options, decltype(optionsFree)> options(heif_encoding_options_alloc(), optionsFree);
+    options->image_orientation = static_cast<heif_orientation>(orientation);
+    heif_image_handle* handle = nullptr;
+    if (heif_context_encode_image(context.get(), picture.get(), encoder.get(), options.get(), &handle).code != heif_error_Ok)
+        return {};
+    const QByteArray exif = ExifBlock(orientation).mid(6);
+    const heif_error added = heif_context_add_exif_metadata(context.get(), handle, exif.constData(), int(exif.size()));
+    heif_image_handle_release(handle);
+    if (added.code != heif_error_Ok)
+        return {};
+    QByteArray out;
+    heif_writer writer {};
+    writer.writer_api_version = 1;
+    writer.write = [](heif_context*, const void* data, size_t size, void* userdata) {
+        static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
+        return heif_error { heif_error_Ok, heif_suberror_Unspecified, "" };
+    };
+    if (heif_context_write(context.get(), &writer, &out).code != heif_error_Ok)
+        return {};
+    return out;
 }
 
 QByteArray HeifBytes(const QImage& image, const QStringList& options)
