@@ -56,7 +56,8 @@ public:
     // The channel list, the connection and the radio strip (RadioCommand.cpp).
     // While a channel connects, keys wait for its end, and Escape, Back and
     // Stop give it up: the screen goes idle and nothing starts later.
-    void StartRadio();
+    // lastChannel: the channel last heard again, without the channel list.
+    void StartRadio(bool lastChannel = false);
     bool RadioConnecting() const { return radioConnecting_; }
     void RadioTitleTimerTimer();
     void WeatherAndNewsCommand();
@@ -82,6 +83,12 @@ public:
     void PlayNextTrack();
     void ShowVolumeOverlay();
     void ShowRepeatModeOverlay();
+    // What the media controls' Play does after a stop: the play list again
+    // in music mode, or the channel last heard.
+    void PlayAgain();
+    // Stops music or radio heard over the idle screen (a track key there
+    // starts a song without leaving it).
+    void StopHeardOverIdle();
 
     // The music player: the play list in ListView1, its position in
     // CurrentTrack, the next row chosen by RepeatMode.
@@ -196,6 +203,12 @@ private:
     QString radioTitle_;
     // Drops clicks while a channel connects (RadioCommand.cpp).
     QObject* radioClickBlocker_ = nullptr;
+
+    // What was heard last, for PlayAgain.
+    enum class Heard { Nothing, Music, Radio };
+    Heard lastHeard_ = Heard::Nothing;
+    QString lastChannelName_;
+    QString lastChannelUrl_;
 
     QString appFolder_;
     bool activatedBefore_ = false;

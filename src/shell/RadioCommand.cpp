@@ -110,7 +110,7 @@ void TfrmKivora::RadioCommand()
     StartRadio();
 }
 
-void TfrmKivora::StartRadio()
+void TfrmKivora::StartRadio(bool lastChannel)
 {
     // The one stream input takes one connection at a time.
     if (radioConnecting_) {
@@ -130,7 +130,11 @@ void TfrmKivora::StartRadio()
     }
 
     FolderFiles.Chosen = false;
-    if (frmTouchFolderFiles) {
+    if (lastChannel) {
+        FolderFiles.ResultName = lastChannelName_;
+        FolderFiles.ResultUrl = lastChannelUrl_;
+        FolderFiles.Chosen = !lastChannelUrl_.isEmpty();
+    } else if (frmTouchFolderFiles) {
         const TMonitor& m = MonitorFor(Settings.StartScreen);
         FolderFiles.StartFolder.clear();
         FolderFiles.ShowFolders = false;
@@ -208,6 +212,9 @@ void TfrmKivora::StartRadio()
             DSAudioOutRadio->Run();
             sLabelFXWaiting->hide();
             RadioPlaying = true;
+            lastHeard_ = Heard::Radio;
+            lastChannelName_ = FolderFiles.ResultName;
+            lastChannelUrl_ = url;
             ShowRadioNowPlaying();
             RadioTitleTimer->start();
         } catch (const audio::EAuException&) {
