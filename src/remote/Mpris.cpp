@@ -5,6 +5,8 @@
 #include "audio/engine/WMIn.h"
 #include "audio/engine/device/WaveVolume.h"
 #include "base/FileNames.h"
+#include "dialogs/touch_PlayPauseStop.h"
+#include "dialogs/touch_RepeatMode.h"
 #include "dialogs/touch_Volume.h"
 #include "platform/PrivateFile.h"
 #include "platform/SingleInstance.h"
@@ -117,7 +119,7 @@ MprisState ReadMprisState(TfrmKivora& main)
 {
     // Music goes on from the idle screen after a track key; a return to
     // idle stops the outputs but leaves the players' flags as they were.
-    const bool songSounding = MusicPlaying && main.DXAudioOut1 && main.DXAudioOut1->Playing;
+    const bool songOn = main.DXAudioOut1 && main.DXAudioOut1->Playing; // started, maybe paused
     const bool radioSounding = RadioPlaying && main.DSAudioOutRadio && main.DSAudioOutRadio->Playing;
     MprisState s;
     if (ScreenMode == 2)
@@ -126,13 +128,15 @@ MprisState ReadMprisState(TfrmKivora& main)
         s.playbackStatus = QString::fromLatin1(VideoPlaying ? "Playing" : "Paused");
     else if (ScreenMode == 4)
         s.playbackStatus = QString::fromLatin1(RadioPlaying ? "Playing" : "Paused");
-    else if (ScreenMode == 1 || ScreenMode == 3 || songSounding || radioSounding)
+    else if (ScreenMode == 1 || ScreenMode == 3 || radioSounding)
         s.playbackStatus = QStringLiteral("Playing");
+    else if (songOn)
+        s.playbackStatus = QString::fromLatin1(MusicPlaying ? "Playing" : "Paused");
     else
         s.playbackStatus = QStringLiteral("Stopped");
     if (ScreenMode == 4)
         s.metadata = RadioMetadata(main);
-    else if (ScreenMode == 2 || songSounding)
+    else if (ScreenMode == 2 || songOn)
         s.metadata = SongMetadata(main);
     if (VideoShown()) {
         s.position = qlonglong(std::max(0.0, frmGomX->GomX1->Position()) * 1e6);
@@ -361,16 +365,34 @@ void MprisPlayer::Pause()
         service_->Keys().Deliver(vk::MediaPlayPause);
 }
 
+namespace {
+
+bool IsOverlay(const toolkit::Form* form)
+{
+    return form && (form == frmTouchPlayPauseStop || form == frmRepeatMode || form == frmTouchVolume);
+}
+
+// Stops what is heard, whatever is in front: an overlay goes first (its own
+// Escape would only close it); Escape leaves music, radio, video and photos
+// for the idle screen, where it would ask to close the program instead, so
+// a song heard over the idle screen is stopped directly.
+void StopHeard(TfrmKivora& main)
+{
+    toolkit::Form* front = toolkit::Form::KeyWindow(main);
+    if (IsOverlay(front))
+        front->CloseThen([&main] { StopHeard(main); });
+    else if (ScreenMode != 0)
+        front->PressKey(vk::Escape);
+    else if (front == &main && ReadMprisState(main).playbackStatus != QStringLiteral("Stopped"))
+        main.StopHeardOverIdle();
+}
+
+} // namespace
+
 void MprisPlayer::Stop()
 {
-    // Escape leaves music, radio, video and photos for the idle screen; on
-    // the idle screen it would ask to close the program instead, so a song
-    // heard there is stopped directly.
     TfrmKivora& main = service_->Main();
-    if (ScreenMode != 0)
-        service_->Keys().Deliver(vk::Escape);
-    else if (ReadMprisState(main).playbackStatus != QStringLiteral("Stopped"))
-        QMetaObject::invokeMethod(&main, [&main] { main.StopHeardOverIdle(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&main, [&main] { StopHeard(main); }, Qt::QueuedConnection);
 }
 
 void MprisPlayer::Next() { service_->Keys().Deliver(vk::MediaNextTrack); }

@@ -30,7 +30,7 @@ void Form::ShowModal()
     if (loop_)
         return;
     previousActive_ = QApplication::activeWindow();
-    passedKey_.reset();
+    afterShowing_ = nullptr;
     keyBelow_ = WindowBelow();
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
@@ -64,14 +64,8 @@ void Form::ShowModal()
         }
     }
     // After the caller has gone on from this showing, as a key typed then would.
-    if (const std::optional<PassedKey> passed = std::exchange(passedKey_, std::nullopt)) {
-        QPointer<Form> below = keyBelow_;
-        if (below)
-            QMetaObject::invokeMethod(below, [below, passed] {
-                if (below)
-                    KeyWindow(*below)->PressKey(passed->key, passed->shift);
-            }, Qt::QueuedConnection);
-    }
+    if (std::function<void()> then = std::exchange(afterShowing_, nullptr))
+        QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
 }
 
 Form* Form::WindowBelow() const
@@ -91,8 +85,16 @@ Form* Form::WindowBelow() const
 
 void Form::PassKeyOn(int& key, Qt::KeyboardModifiers shift)
 {
-    passedKey_ = PassedKey { key, shift };
+    CloseThen([below = keyBelow_, key, shift] {
+        if (below)
+            KeyWindow(*below)->PressKey(key, shift);
+    });
     key = 0;
+}
+
+void Form::CloseThen(std::function<void()> then)
+{
+    afterShowing_ = std::move(then);
     Close();
 }
 

@@ -2,7 +2,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <optional>
+#include <functional>
 
 class QEventLoop;
 
@@ -47,6 +47,9 @@ public:
     // it and gives the key, consumed here, to the window below once this
     // modal showing is over, so a key typed right after another acts at once.
     void PassKeyOn(int& key, Qt::KeyboardModifiers shift);
+    // Closes the window; `then` runs once this modal showing is over and
+    // the code that showed it has gone on.
+    void CloseThen(std::function<void()> then);
 
 Q_SIGNALS:
     void Activated();
@@ -68,11 +71,7 @@ private:
     bool activatedByShow_ = false;
     bool activationSeen_ = false;
     QPointer<QWidget> previousActive_;
-    struct PassedKey {
-        int key;
-        Qt::KeyboardModifiers shift;
-    };
-    std::optional<PassedKey> passedKey_;
+    std::function<void()> afterShowing_;
     QPointer<Form> keyBelow_;
     int alpha_ = 255;
 };

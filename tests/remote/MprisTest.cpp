@@ -10,6 +10,7 @@
 #include "audio/engine/WaveIn.h"
 #include "audio/engine/device/NullDevice.h"
 #include "audio/engine/device/WaveVolume.h"
+#include "dialogs/touch_PlayPauseStop.h"
 #include "platform/VirtualKeys.h"
 #include "remote/Mpris.h"
 #include "remote/RemoteControl.h"
@@ -447,6 +448,38 @@ TEST_F(MprisTest, StopStopsASongHeardOverTheIdleScreen)
     const qsizetype heard = log_->Bytes().size();
     PumpFor(400);
     EXPECT_EQ(log_->Bytes().size(), heard);
+}
+
+// Stop 0.3 s after Pause, while the pause symbol still shows: the symbol
+// goes and so does the song, in music mode and over the idle screen.
+TEST_F(MprisTest, StopWhileThePauseSymbolShowsStopsTheSong)
+{
+    TfrmTouchPlayPauseStop symbol;
+    frmTouchPlayPauseStop = &symbol;
+    const auto restore = qScopeGuard([] { frmTouchPlayPauseStop = nullptr; });
+    for (const bool overIdle : { false, true }) {
+        SCOPED_TRACE(overIdle ? "over the idle screen" : "music mode");
+        screen_->StartMusic();
+        if (overIdle) {
+            Call(QStringLiteral("Stop"));
+            ASSERT_TRUE(PumpUntil([&] { return Status() == QStringLiteral("Stopped"); }));
+            Call(QStringLiteral("Next"));
+            ASSERT_TRUE(PumpUntil([&] { return Status() == QStringLiteral("Playing"); }));
+            ASSERT_EQ(ScreenMode, 0);
+        }
+        bool symbolShown = false;
+        QTimer::singleShot(300, screen_.get(), [&] {
+            symbolShown = symbol.isVisible();
+            client_.asyncCall(QDBusMessage::createMethodCall(kService, kPath, kPlayer, QStringLiteral("Stop")));
+        });
+        client_.asyncCall(QDBusMessage::createMethodCall(kService, kPath, kPlayer, QStringLiteral("Pause")));
+        EXPECT_TRUE(PumpUntil([&] { return symbolShown && Status() == QStringLiteral("Stopped"); }));
+        EXPECT_TRUE(symbolShown);
+        EXPECT_FALSE(symbol.isVisible());
+        EXPECT_FALSE(screen_->DXAudioOut1->Playing);
+        EXPECT_EQ(ScreenMode, 0);
+        EXPECT_EQ(toolkit::Form::KeyWindow(*screen_), screen_.get()) << "a dialog opened";
+    }
 }
 
 // The song's address is a URI GIO opens, whatever letters its name holds.
