@@ -50,13 +50,14 @@ void TfrmTouchPlayPauseStop::FormActivate()
     SetAlphaBlend(230);
 }
 
-void TfrmTouchPlayPauseStop::FormKeyDown(int& key, Qt::KeyboardModifiers)
+void TfrmTouchPlayPauseStop::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    // Leaving needs no waiting for the fade; every other key waits for it.
-    if (key == vk::Escape) {
-        Timer1->stop();
+    // Escape only closes it; any other key is for the screen below.
+    Timer1->stop();
+    if (key == vk::Escape)
         Close();
-    }
+    else
+        PassKeyOn(key, shift);
 }
 
 void TfrmTouchPlayPauseStop::Timer1Timer()

@@ -73,13 +73,14 @@ void TfrmRepeatMode::FormActivate()
     SetAlphaBlend(230);
 }
 
-void TfrmRepeatMode::FormKeyDown(int& key, Qt::KeyboardModifiers)
+void TfrmRepeatMode::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    // Leaving needs no waiting for the fade; every other key waits for it.
-    if (key == vk::Escape) {
-        Timer1->stop();
+    // Escape only closes it; any other key is for the screen below.
+    Timer1->stop();
+    if (key == vk::Escape)
         Close();
-    }
+    else
+        PassKeyOn(key, shift);
 }
 
 void TfrmRepeatMode::Timer1Timer()

@@ -54,7 +54,7 @@ void TfrmTouchVolume::FormActivate()
     Timer1->start();
 }
 
-void TfrmTouchVolume::FormKeyDown(int& key, Qt::KeyboardModifiers)
+void TfrmTouchVolume::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     switch (key) {
     case vk::Return:
@@ -71,7 +71,11 @@ void TfrmTouchVolume::FormKeyDown(int& key, Qt::KeyboardModifiers)
         TouchVolume.Volume = dialogs::SteppedVolume(TouchVolume.Volume, key == vk::Up || key == vk::VolumeUp ? 1 : -1);
         ApplyVolume();
         break;
-    default: break;
+    default:
+        // Not a key of the volume: it is for the window below.
+        Timer1->stop();
+        PassKeyOn(key, shift);
+        break;
     }
 }
 

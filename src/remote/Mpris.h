@@ -2,6 +2,7 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QVariantMap>
@@ -14,12 +15,16 @@ class TfrmKivora;
 namespace remote {
 
 class KeyDelivery;
+class MprisPlayer;
 
 // What the service publishes, read from the main screen.
 struct MprisState {
     QString playbackStatus; // "Playing", "Paused", "Stopped"
     QVariantMap metadata;
     double volume = 0;
+    // Microseconds into what plays; jumps within the same playing are seeks.
+    qlonglong position = 0;
+    QString playing; // the song's playing or the video; empty for neither
 };
 MprisState ReadMprisState(TfrmKivora& main);
 
@@ -41,17 +46,24 @@ public:
     const MprisState& State() const { return state_; }
     // Reads the state again and signals what changed.
     void Refresh();
+    // After a seek asked for by a client: Seeked with the new place, unless
+    // the seek went on to another song (trackBefore is the one sought in).
+    void TellSeeked(const QVariant& trackBefore);
 
 private:
     void AddCover(MprisState& state);
+    void DropCoverFile();
+    // A position away from where the last one would have run on to.
+    bool Jumped(const MprisState& now, qint64 elapsedMs) const;
 
     TfrmKivora& main_;
+    MprisPlayer* player_;
     KeyDelivery& keys_;
     MprisState state_;
     QString coverFile_;
     QString coverKey_;
     bool coverSaved_ = false;
-    int coverSerial_ = 0;
+    QElapsedTimer sinceRefresh_;
     QTimer poll_;
     QDBusConnection bus_;
     bool registered_ = false;
@@ -109,9 +121,9 @@ public:
     void SetRate(double) {}
     QVariantMap Metadata() const;
     double Volume() const;
-    // The volume belongs to the volume overlay; a client cannot set it.
-    void SetVolume(double) {}
-    qlonglong Position() const { return 0; }
+    // The program's volume, as the volume overlay sets it.
+    void SetVolume(double volume);
+    qlonglong Position() const;
     bool CanControl() const { return true; }
     // The song playing in music mode can be sought.
     bool CanSeek() const;

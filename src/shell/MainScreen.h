@@ -62,7 +62,8 @@ public:
     // The channel list, the connection and the radio strip (RadioCommand.cpp).
     // While a channel connects, keys wait for its end, and Escape, Back and
     // Stop give it up: the screen goes idle and nothing starts later.
-    void StartRadio();
+    // lastChannel: the channel last heard again, without the channel list.
+    void StartRadio(bool lastChannel = false);
     bool RadioConnecting() const { return radioConnecting_; }
     void RadioTitleTimerTimer();
     // A channel that goes silent while it is chosen is connected again by
@@ -93,6 +94,12 @@ public:
     void PlayNextTrack();
     void ShowVolumeOverlay();
     void ShowRepeatModeOverlay();
+    // What the media controls' Play does after a stop: the play list again
+    // in music mode, or the channel last heard.
+    void PlayAgain();
+    // Stops music or radio heard over the idle screen (a track key there
+    // starts a song without leaving it).
+    void StopHeardOverIdle();
 
     // The music player: the play list in ListView1, its position in
     // CurrentTrack, the next row chosen by RepeatMode.
@@ -106,6 +113,9 @@ public:
     // Where the song open is heard now and its whole length, in ms; -1 when
     // no song plays (paused counts as playing).
     std::int64_t MusicPositionMs() const;
+    // Songs that followed another without a new playback (a song looped in
+    // repeat mode 1 too): each is a playing of its own.
+    std::uint64_t GaplessJoins() const { return gaplessJoins_; }
     std::int64_t MusicLengthMs() const;
     bool MusicSeekable() const;
     // Moves the song open to ms from its start (paused stays paused); at or
@@ -265,6 +275,12 @@ private:
     // Declared after the stream input it connects, so it ends first.
     shell::RadioAttempt radioAttempt_;
 
+    // What was heard last, for PlayAgain.
+    enum class Heard { Nothing, Music, Radio };
+    Heard lastHeard_ = Heard::Nothing;
+    QString lastChannelName_;
+    QString lastChannelUrl_;
+
     QString appFolder_;
     bool activatedBefore_ = false;
     bool ending_ = false;
@@ -285,4 +301,5 @@ private:
         std::uint64_t Switch = 0;
     } nextSong_;
     std::uint64_t songSwitches_ = 0;
+    std::uint64_t gaplessJoins_ = 0;
 };

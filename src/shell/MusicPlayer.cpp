@@ -167,6 +167,7 @@ bool TfrmKivora::StartRow(int i, int step, std::int64_t startMs)
         qCWarning(lcMusic) << "music output refused to run:" << e.what();
     }
     MusicPlaying = true;
+    lastHeard_ = Heard::Music;
     LayoutTransport();
     if (IsOn(Settings.ShowFolderBackground))
         ShowFolderBackgroundImage();
@@ -337,6 +338,33 @@ void TfrmKivora::ShowRepeatModeOverlay()
     for (QWidget* icon : std::initializer_list<QWidget*> { imgRepeatOne, imgRepeatAllNormal, imgRepeatAllShuffle })
         icon->hide();
     ShowRepeatIcon();
+}
+
+void TfrmKivora::PlayAgain()
+{
+    if (lastHeard_ == Heard::Radio && !lastChannelUrl_.isEmpty()) {
+        SetScreenMode(4);
+        StartRadio(true);
+        return;
+    }
+    // The radio empties the list; so does nothing ever played.
+    if (ListView1.Count() == 0) {
+        StartMusic();
+        return;
+    }
+    LayoutAlbumArt();
+    CurrentTrack = RepeatMode == 3 ? music::ShuffleDraw(LastTrack) : 0;
+    if (StartRow(CurrentTrack, 1))
+        SetScreenMode(2);
+}
+
+void TfrmKivora::StopHeardOverIdle()
+{
+    if (ScreenMode != 0)
+        return;
+    StopRadioOutput();
+    LoadBackground();
+    SetScreenMode(0);
 }
 
 void TfrmKivora::DXAudioOut1Done()

@@ -122,6 +122,7 @@ void TfrmKivora::NextSongHeard()
     CurrentTrack = song.Row;
     // A song that follows without a gap is heard from its start.
     musicStartMs_ = 0;
+    ++gaplessJoins_;
     NowPlaying = song.NowPlaying;
     ShowSongPictures(song.Kind, *playing, ListView1.Row(song.Row).Path);
     ShowNowPlaying();

@@ -111,7 +111,7 @@ void TfrmKivora::RadioCommand()
     StartRadio();
 }
 
-void TfrmKivora::StartRadio()
+void TfrmKivora::StartRadio(bool lastChannel)
 {
     // The one stream input takes one connection at a time.
     if (radioConnecting_) {
@@ -131,7 +131,11 @@ void TfrmKivora::StartRadio()
     }
 
     FolderFiles.Chosen = false;
-    if (frmTouchFolderFiles) {
+    if (lastChannel) {
+        FolderFiles.ResultName = lastChannelName_;
+        FolderFiles.ResultUrl = lastChannelUrl_;
+        FolderFiles.Chosen = !lastChannelUrl_.isEmpty();
+    } else if (frmTouchFolderFiles) {
         const TMonitor& m = MonitorFor(Settings.StartScreen);
         FolderFiles.StartFolder.clear();
         FolderFiles.ShowFolders = false;
@@ -213,6 +217,9 @@ void TfrmKivora::StartRadio()
             DSAudioOutRadio->Run();
             sLabelFXWaiting->hide();
             RadioPlaying = true;
+            lastHeard_ = Heard::Radio;
+            lastChannelName_ = FolderFiles.ResultName;
+            lastChannelUrl_ = url;
             ShowRadioNowPlaying();
             RadioTitleTimer->start();
             qCInfo(lcStation) << "playing:" << FolderFiles.ResultName << WMStreamedIn1->FileName();

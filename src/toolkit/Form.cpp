@@ -7,6 +7,8 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 
+#include <utility>
+
 namespace toolkit {
 
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -28,6 +30,8 @@ void Form::ShowModal()
     if (loop_)
         return;
     previousActive_ = QApplication::activeWindow();
+    afterShowing_ = nullptr;
+    keyBelow_ = WindowBelow();
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     loop_ = &loop;
@@ -59,6 +63,39 @@ void Form::ShowModal()
             owner->FormActivate();
         }
     }
+    // After the caller has gone on from this showing, as a key typed then would.
+    if (std::function<void()> then = std::exchange(afterShowing_, nullptr))
+        QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
+}
+
+Form* Form::WindowBelow() const
+{
+    // The dialog open under this one, else the window that had the keys;
+    // when the program is not in front (a phone's command), its one
+    // visible window that is not a dialog.
+    if (auto* dialog = qobject_cast<Form*>(QApplication::activeModalWidget()); dialog && dialog != this)
+        return dialog;
+    if (auto* active = qobject_cast<Form*>(QApplication::activeWindow()); active && active != this)
+        return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<Form*>(w); form && form != this && form->isVisible() && !form->isModal())
+            return form;
+    return nullptr;
+}
+
+void Form::PassKeyOn(int& key, Qt::KeyboardModifiers shift)
+{
+    CloseThen([below = keyBelow_, key, shift] {
+        if (below)
+            KeyWindow(*below)->PressKey(key, shift);
+    });
+    key = 0;
+}
+
+void Form::CloseThen(std::function<void()> then)
+{
+    afterShowing_ = std::move(then);
+    Close();
 }
 
 void Form::Close()

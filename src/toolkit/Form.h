@@ -2,6 +2,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QEventLoop;
 
 // Base of every window: a borderless top-level widget with the touch dialogs'
@@ -41,6 +43,14 @@ public:
     // The window a key goes to now: the open modal dialog, else main.
     static Form* KeyWindow(Form& main);
 
+    // For a window that shows a moment over another (the overlays): closes
+    // it and gives the key, consumed here, to the window below once this
+    // modal showing is over, so a key typed right after another acts at once.
+    void PassKeyOn(int& key, Qt::KeyboardModifiers shift);
+    // Closes the window; `then` runs once this modal showing is over and
+    // the code that showed it has gone on.
+    void CloseThen(std::function<void()> then);
+
 Q_SIGNALS:
     void Activated();
 
@@ -50,6 +60,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Where a key passed on goes: the window under this one as it shows.
+    Form* WindowBelow() const;
+
     QEventLoop* loop_ = nullptr;
     // Close() called before the modal loop started (from FormActivate).
     bool closeRequested_ = false;
@@ -58,6 +71,8 @@ private:
     bool activatedByShow_ = false;
     bool activationSeen_ = false;
     QPointer<QWidget> previousActive_;
+    std::function<void()> afterShowing_;
+    QPointer<Form> keyBelow_;
     int alpha_ = 255;
 };
 

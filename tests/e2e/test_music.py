@@ -58,11 +58,23 @@ class MusicTest(SofaTest):
             with self.subTest(key=key):
                 self.press(key)
                 self.wait_status("Paused")
-                # The state's overlay holds the keys while it shows.
                 self.display.wait_gone("재생 상태")
                 self.press(key)
                 self.wait_status("Playing")
                 self.display.wait_gone("재생 상태")
+
+    def test_a_key_right_after_pause_acts_at_once(self):
+        """The play/pause overlay does not hold the next key: a track key
+        0.3 s after the pause plays the next song within a second."""
+        self.start_music()
+        for pause, step in (("space", "Right"), ("XF86AudioPlay", "XF86AudioNext")):
+            with self.subTest(pause=pause, step=step):
+                playing = self.wait_song(lambda t: t in TITLES, "a song of the library playing")
+                expected = TITLES[(TITLES.index(playing) + 1) % len(TITLES)]
+                self.press(pause, step, gap=0.3)
+                self.wait_song(lambda t: t == expected, f"{expected!r} at once after {pause} and {step}", timeout=1.0)
+                self.wait_status("Playing")
+                self.wait_main_in_front(what="the play/pause overlay gone")
 
     def test_volume_overlay(self):
         # Closed by the key, before the overlay would have hidden itself.

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -444,6 +445,45 @@ TEST_F(MusicPlayerTest, SpacePausesAndResumesWithTheOverlay)
     EXPECT_TRUE(screen_->imgPause->isHidden());
     PumpFor(300);
     EXPECT_GT(log_->Bytes().size(), paused);
+}
+
+// A key the overlay in front has no use for closes it at once and acts on
+// the screen below: the next-track key 0.3 s into each overlay.
+TEST_F(MusicPlayerTest, AKeyAnOverlayDoesNotUseClosesItAndActsBelow)
+{
+    Open(songs_->path(), 1);
+    screen_->StartMusic();
+    struct Case {
+        const char* name;
+        int opener;
+        toolkit::Form* overlay;
+    };
+    const std::vector<Case> cases {
+        { "play/pause", vk::Space, &playPause_ },
+        { "repeat mode", '3', &repeat_ },
+        { "volume", vk::Down, &volume_ },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t run = screen_->DXAudioOut1->RunNumber();
+        toolkit::Form* hadKeys = nullptr;
+        QTimer::singleShot(300, screen_.get(), [&] {
+            hadKeys = toolkit::Form::KeyWindow(*screen_);
+            hadKeys->PressKey(vk::Right);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        Key(c.opener);
+        EXPECT_LT(clock.elapsed(), 600);
+        EXPECT_EQ(hadKeys, c.overlay);
+        QElapsedTimer wait;
+        wait.start();
+        while (screen_->DXAudioOut1->RunNumber() == run && wait.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_GT(screen_->DXAudioOut1->RunNumber(), run) << "the next-track key did not start a song";
+        EXPECT_TRUE(MusicPlaying);
+        EXPECT_FALSE(c.overlay->isVisible());
+    }
 }
 
 TEST_F(MusicPlayerTest, RepeatKeyAdvancesTheModeAndKeepsItInTheSettings)

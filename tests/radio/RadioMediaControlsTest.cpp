@@ -63,7 +63,7 @@ protected:
     StationServer station_;
 };
 
-TEST_F(RadioMediaControls, TheChannelAndItsTitleShowAndStopLeavesIt)
+TEST_F(RadioMediaControls, TheChannelAndItsTitleShowStopLeavesItAndPlayBringsItBack)
 {
     ASSERT_TRUE(bus_.Up());
     ASSERT_FALSE(StationServer::Mp3().isEmpty());
@@ -107,6 +107,17 @@ TEST_F(RadioMediaControls, TheChannelAndItsTitleShowAndStopLeavesIt)
     EXPECT_EQ(ScreenMode, 0);
     EXPECT_FALSE(screen->DSAudioOutRadio->Playing);
     EXPECT_TRUE(Metadata().isEmpty());
+
+    // Play after the stop: the same channel again, without the channel list.
+    Call(QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Play"));
+    bool listShown = false;
+    EXPECT_TRUE(PumpUntil([&] {
+        listShown = listShown || browser_.isVisible();
+        return ScreenMode == 4 && screen->DSAudioOutRadio->Playing;
+    }, 10000));
+    EXPECT_FALSE(listShown);
+    EXPECT_EQ(Get(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+    EXPECT_EQ(Metadata().value(QStringLiteral("xesam:title")).toString(), QString::fromUtf8("나리온 재즈"));
 }
 
 } // namespace

@@ -30,6 +30,7 @@ public:
         daemon_.waitForFinished(3000);
     }
     bool Up() const { return !address_.isEmpty(); }
+    const QString& Address() const { return address_; }
     QDBusConnection Service() { return QDBusConnection::connectToBus(address_, QStringLiteral("kivora-service")); }
     QDBusConnection Client() { return QDBusConnection::connectToBus(address_, QStringLiteral("kivora-client")); }
 
