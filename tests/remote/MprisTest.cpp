@@ -349,7 +349,6 @@ TEST_F(MprisTest, SeekAndSetPositionMoveTheSongPlaying)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PumpFor(200); // the signal of the last call's restore arrives first
         recorder_.seeks.clear();
         EXPECT_EQ(Call(QString::fromLatin1(c.method), c.args).type(), QDBusMessage::ReplyMessage);
         EXPECT_EQ(CurrentTrack, 0);
@@ -359,16 +358,22 @@ TEST_F(MprisTest, SeekAndSetPositionMoveTheSongPlaying)
         const bool moved = std::string(c.name).find("ignored") == std::string::npos;
         if (moved) {
             EXPECT_TRUE(PumpUntil([&] { return !recorder_.seeks.empty(); }));
-            if (!recorder_.seeks.empty())
+            if (!recorder_.seeks.empty()) {
                 EXPECT_NEAR(double(recorder_.seeks.back()), c.expectedMs * 1000.0, 150000.0);
+            }
         } else {
             PumpFor(300);
             EXPECT_TRUE(recorder_.seeks.empty());
         }
+        recorder_.seeks.clear();
         Call(QStringLiteral("SetPosition"), { first, qlonglong(c.expectedMs) * 1000 });
+        // This restore's own signal must not count for the next case.
+        EXPECT_TRUE(PumpUntil([&] { return !recorder_.seeks.empty(); }));
     }
     Call(QStringLiteral("Seek"), { qlonglong(5'000'000) });
     EXPECT_TRUE(PumpUntil([&] { return CurrentTrack == 1; })) << "past the end: the next song";
+}
+
 // Songs long enough to move about in: two of five seconds.
 TEST_F(MprisTest, PositionRunsWithTheSongAndOnlyAJumpIsASeek)
 {
