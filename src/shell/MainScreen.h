@@ -1,5 +1,6 @@
 #pragma once
 #include "base/CancelToken.h"
+#include "base/Stream.h"
 #include "settings/AppPaths.h"
 #include "shell/PlayList.h"
 #include "toolkit/EffectLabel.h"
@@ -203,4 +204,8 @@ private:
     bool outputStuck_ = false;
     // Some song was opened since the start: before that Space does nothing.
     bool songOpened_ = false;
+    // The song of a media server being read; the inputs hold it while it plays.
+    std::unique_ptr<base::Stream> trackStream_;
+    void DetachTrackStream();
+    bool ShowServerCover(const TPlayListRow& row);
 };
