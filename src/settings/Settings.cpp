@@ -276,7 +276,7 @@ QString TakeSettingsNotice()
 
 bool SettingsInMemoryOnly() { return inMemoryOnly; }
 
-bool WriteSettings(const TSettings& record, const QString& path, QString* error)
+bool ReplaceWholeFile(const QString& path, const QByteArray& bytes, QString* error)
 {
     const auto refuse = [&](const char* why) {
         if (error)
@@ -320,7 +320,7 @@ bool WriteSettings(const TSettings& record, const QString& path, QString* error)
     };
     // mkstemp makes the file private; give it the mode a plain create would.
     (void)::fchmod(fd.Get(), exists ? mode : mode & ~CurrentUmask());
-    if (!WriteAll(fd.Get(), reinterpret_cast<const char*>(&record), sizeof record))
+    if (!WriteAll(fd.Get(), bytes.constData(), static_cast<size_t>(bytes.size())))
         return discard("write");
     if (::fsync(fd.Get()) != 0)
         return discard("fsync");
@@ -339,6 +339,11 @@ bool WriteSettings(const TSettings& record, const QString& path, QString* error)
     if (dir.Valid())
         (void)::fsync(dir.Get());
     return true;
+}
+
+bool WriteSettings(const TSettings& record, const QString& path, QString* error)
+{
+    return ReplaceWholeFile(path, QByteArray(reinterpret_cast<const char*>(&record), sizeof record), error);
 }
 
 bool WriteSettings(QString* error) { return WriteSettings(Settings, SettingsFile, error); }

@@ -163,3 +163,7 @@ bool SettingsInMemoryOnly();
 // stays as it is.
 [[nodiscard]] bool WriteSettings(const TSettings& record, const QString& path, QString* error = nullptr);
 [[nodiscard]] bool WriteSettings(QString* error = nullptr); // Settings to SettingsFile
+
+// Writes bytes to path as WriteSettings writes the record, with the same
+// refusals: the files kept beside the settings file are saved as safely.
+[[nodiscard]] bool ReplaceWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
