@@ -178,14 +178,19 @@ void TfrmTouchFolderFiles::FormActivate()
     if (FolderFilesIndex >= 0 && FolderFilesIndex < int(Rows().size()))
         SelectRow(FolderFilesIndex);
     // A server found or gone while the drives show changes their rows.
-    if (upnp::MediaServers* servers = upnp::HomeServers())
-        connect(servers, &upnp::MediaServers::ServersChanged, this, [this] {
-            if (isVisible() && folder_.isEmpty() && !server_ && FolderFiles.BrowseMode != 3 && !browsing_) {
-                const int selected = std::max(0, SelectedRow());
-                ListDrives();
-                SelectRow(std::min(selected, int(Rows().size()) - 1));
-            }
-        }, Qt::UniqueConnection);
+    upnp::MediaServers* servers = upnp::HomeServers();
+    if (servers != watchedServers_) {
+        disconnect(serversWatch_);
+        watchedServers_ = servers;
+        if (servers)
+            serversWatch_ = connect(servers, &upnp::MediaServers::ServersChanged, this, [this] {
+                if (isVisible() && folder_.isEmpty() && !server_ && FolderFiles.BrowseMode != 3 && !browsing_) {
+                    const int selected = std::max(0, SelectedRow());
+                    ListDrives();
+                    SelectRow(std::min(selected, int(Rows().size()) - 1));
+                }
+            });
+    }
 }
 
 void TfrmTouchFolderFiles::hideEvent(QHideEvent* e)

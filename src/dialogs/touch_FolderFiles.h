@@ -1,10 +1,12 @@
 #pragma once
 #include "dialogs/FolderListing.h"
 #include "dialogs/ServerRows.h"
+#include "upnp/MediaServers.h"
 #include "upnp/ServerEntries.h"
 #include "toolkit/EffectLabel.h"
 #include "toolkit/Form.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,7 @@ class QListView;
 
 namespace upnp {
 struct BrowseResult;
+class MediaServers;
 }
 
 namespace dialogs {
@@ -146,6 +149,9 @@ private:
     // later key asked for another folder, or the browser closed) is dropped.
     std::uint64_t browseTurn_ = 0;
     bool browsing_ = false;
+    // The server list whose changes refresh the drive rows.
+    QPointer<upnp::MediaServers> watchedServers_;
+    QMetaObject::Connection serversWatch_;
 };
 
 extern TfrmTouchFolderFiles* frmTouchFolderFiles;

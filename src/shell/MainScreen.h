@@ -24,6 +24,16 @@ class TWaveIn;
 
 // The main screen: a borderless window filling the start monitor, from which
 // everything else is reached. Its mode decides which pictures and texts show.
+namespace config {
+struct ServerFolder;
+}
+namespace upnp {
+struct ServerEntry;
+}
+namespace dialogs {
+struct ServerPlace;
+}
+
 class TfrmKivora : public toolkit::Form {
     Q_OBJECT
 public:
@@ -67,6 +77,8 @@ public:
     // background pictures. PickMediaFolder gives an empty text when cancelled.
     QString PickMediaFolder(int kind);
     void ChangeMediaFolder(int kind);
+    // A folder of a media server as the video, music or photo folder.
+    void ChangeServerMediaFolder(int kind, const dialogs::ServerPlace& place);
     void BackgroundPicker();
 
     // Shows one message in the message dialog and returns when it is closed.
@@ -120,6 +132,18 @@ public:
     // What the direct pick does with a chosen file, by its extension.
     void OpenPickedFile(const QString& path, const QString& ext);
 
+    // Media folders on a media server of the home network (ServerMedia.cpp).
+    // Each shows the folder-not-found message of its kind when the server
+    // is not found, and says so when it does not answer.
+    void StartServerMusic(const config::ServerFolder& folder);
+    void ServerPhotoCommand(const config::ServerFolder& folder);
+    void ServerVideoCommand(const config::ServerFolder& folder);
+    // The songs of a server folder into the play list; false (the user has
+    // been told) when there are none to be had.
+    bool ScanServerFolder(const config::ServerFolder& folder, int kind, std::vector<upnp::ServerEntry>& entries);
+    // Starts the play list filled by ScanFolder or ScanServerFolder.
+    void StartPlayList();
+
     // Controls, bottom to top; all but the lists and the timer live on pnBackimg.
     QWidget* pnBackimg;
     toolkit::TImageBox* imgBack;
@@ -148,6 +172,9 @@ public:
     // The audio components: three file inputs and the music output, the
     // stream input and the radio output. Outputs are declared last so they
     // stop before the inputs they read from go away.
+    // The song of a media server being read. Declared before the inputs that
+    // read it, so it goes after them: their last close still seeks it.
+    std::unique_ptr<base::Stream> trackStream_;
     std::unique_ptr<audio::TMP3In> MP3In1;
     std::unique_ptr<audio::TWaveIn> WaveIn1;
     std::unique_ptr<audio::TWMIn> WMIn1;
@@ -204,8 +231,6 @@ private:
     bool outputStuck_ = false;
     // Some song was opened since the start: before that Space does nothing.
     bool songOpened_ = false;
-    // The song of a media server being read; the inputs hold it while it plays.
-    std::unique_ptr<base::Stream> trackStream_;
     void DetachTrackStream();
     bool ShowServerCover(const TPlayListRow& row);
 };

@@ -10,6 +10,7 @@
 #include "audio/music/Cover.h"
 #include "audio/music/MusicLayout.h"
 #include "audio/music/PlayOrder.h"
+#include "config/HomeNetwork.h"
 #include "dialogs/RepeatModeState.h"
 #include "dialogs/touch_PlayPauseStop.h"
 #include "dialogs/touch_RepeatMode.h"
@@ -104,6 +105,11 @@ bool TfrmKivora::ShowServerCover(const TPlayListRow& row)
 
 void TfrmKivora::StartMusic()
 {
+    // A music folder on a media server stands in for the one of Kivora.ini.
+    if (const auto& server = config::CurrentHomeNetwork().music) {
+        StartServerMusic(*server);
+        return;
+    }
     const QString folder = Settings.AudioFolder.Get();
     if (folder.trimmed().isEmpty()) {
         ShowTouchMessage(QString::fromUtf8("음악 폴더를 하나 고르세요!"));
@@ -114,6 +120,11 @@ void TfrmKivora::StartMusic()
         return;
     }
     ScanFolder(folder, 2);
+    StartPlayList();
+}
+
+void TfrmKivora::StartPlayList()
+{
     if (LastTrack < 0) {
         SetScreenMode(0);
         return;

@@ -1,3 +1,4 @@
+#include "config/HomeNetwork.h"
 #include "dialogs/touch_FolderFiles.h"
 #include "platform/Monitors.h"
 #include "settings/Settings.h"
@@ -8,6 +9,10 @@
 
 void TfrmKivora::VideoCommand()
 {
+    if (const auto& server = config::CurrentHomeNetwork().video) {
+        ServerVideoCommand(*server);
+        return;
+    }
     const QString folder = Settings.VideoFolder.Get();
     if (folder.trimmed().isEmpty()) {
         ShowTouchMessage(QString::fromUtf8("비디오 폴더를 하나 고르세요!"));

@@ -380,7 +380,7 @@ struct MediaServers::Worker {
             gupnp_service_proxy_action_get_result(action, &raw, "Result", G_TYPE_STRING, &didl, "NumberReturned",
                                                   G_TYPE_UINT, &returned, "TotalMatches", G_TYPE_UINT, &total, nullptr);
             error.reset(raw);
-            gupnp_service_proxy_action_unref(action);
+            // The finished action still belongs to the proxy's call.
         }
         const GCharPtr ownedDidl(didl);
         if (error || !didl) {
