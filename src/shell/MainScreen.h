@@ -9,6 +9,7 @@
 #include "toolkit/ReflectionImage.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -138,6 +139,8 @@ public:
     void StartServerMusic(const config::ServerFolder& folder);
     void ServerPhotoCommand(const config::ServerFolder& folder);
     void ServerVideoCommand(const config::ServerFolder& folder);
+    // Plays a video of a media server with the subtitle the server offers for it.
+    void PlayServerVideo(const QString& url, const std::optional<upnp::ServerEntry>& entry);
     // The songs of a server folder into the play list; false (the user has
     // been told) when there are none to be had.
     bool ScanServerFolder(const config::ServerFolder& folder, int kind, std::vector<upnp::ServerEntry>& entries);

@@ -114,7 +114,10 @@ void TfrmKivora::OpenPickedFile(const QString& path, const QString& ext)
     switch (shell::ClassifyPickedFile(ext)) {
     case shell::PickedKind::Video:
         SetScreenMode(1);
-        PlayVideoFile(path);
+        if (FolderFiles.ResultServerEntry)
+            PlayServerVideo(path, FolderFiles.ResultServerEntry);
+        else
+            PlayVideoFile(path);
         SetScreenMode(0);
         break;
     case shell::PickedKind::Music: {

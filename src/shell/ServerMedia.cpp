@@ -12,11 +12,20 @@
 #include "shell/MediaKinds.h"
 #include "shell/ShellLog.h"
 #include "shell/ShellState.h"
+#include "net/HttpClient.h"
 #include "upnp/MediaServers.h"
+#include "video/GomX.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <chrono>
 
 namespace {
+
+// A subtitle is text: far below this.
+constexpr qint64 kMaxSubtitleBytes = 4 * 1024 * 1024;
+constexpr int kSubtitleWaitMs = 5000;
 
 // Discovery may still be under way when a folder is asked for right after
 // the start: the server gets this long to answer the search.
@@ -163,6 +172,32 @@ void TfrmKivora::ServerVideoCommand(const config::ServerFolder& folder)
     imgBlock->hide();
     sLabelFXAudioFile->hide();
     SetScreenMode(1);
-    PlayVideoFile(FolderFiles.ResultPath);
+    PlayServerVideo(FolderFiles.ResultPath, FolderFiles.ResultServerEntry);
     SetScreenMode(0);
+}
+
+void TfrmKivora::PlayServerVideo(const QString& url, const std::optional<upnp::ServerEntry>& entry)
+{
+    // The player reads a subtitle from a file: the server's is fetched into
+    // one, named with the extension its type gives, for the player to tell
+    // SAMI from the rest.
+    QTemporaryDir folder;
+    VideoSubtitleFile.clear();
+    if (entry && entry->Url == url && !entry->SubtitleUrl.isEmpty() && folder.isValid()) {
+        net::HttpClient client;
+        client.SetMaxBodySize(kMaxSubtitleBytes);
+        client.SetConnectTimeout(kSubtitleWaitMs);
+        client.SetTotalTimeout(kSubtitleWaitMs);
+        const net::HttpResponse answer = client.Get(entry->SubtitleUrl);
+        const bool sami = answer.MediaType.contains(QLatin1String("sami")) || entry->SubtitleUrl.endsWith(QLatin1String(".smi"), Qt::CaseInsensitive);
+        QFile file(folder.filePath(sami ? QStringLiteral("subtitle.smi") : QStringLiteral("subtitle.srt")));
+        if (answer.Ok && file.open(QIODevice::WriteOnly) && file.write(answer.Body) == answer.Body.size()) {
+            file.close();
+            VideoSubtitleFile = file.fileName();
+        } else {
+            qCInfo(lcShell) << "no subtitle from" << entry->SubtitleUrl << answer.Error;
+        }
+    }
+    PlayVideoFile(url);
+    VideoSubtitleFile.clear();
 }

@@ -51,7 +51,11 @@ void TfrmKivora::VideoCommand()
     imgBlock->hide();
     sLabelFXAudioFile->hide();
     SetScreenMode(1);
-    PlayVideoFile(FolderFiles.ResultPath);
+    // The browser may have gone from the video folder to a media server.
+    if (FolderFiles.ResultServerEntry)
+        PlayServerVideo(FolderFiles.ResultPath, FolderFiles.ResultServerEntry);
+    else
+        PlayVideoFile(FolderFiles.ResultPath);
     SetScreenMode(0);
 }
 

@@ -11,11 +11,17 @@
 #include "audio/engine/DXAudioOut.h"
 #include "audio/engine/device/NullDevice.h"
 #include "config/HomeNetwork.h"
+#include "settings/AppPaths.h"
+#include "settings/Settings.h"
 #include "photos/touch_ImageView.h"
 #include "photos/transitions/TransitionView.h"
 #include "platform/VirtualKeys.h"
 #include "shell/ShellState.h"
+#include "video/GomX.h"
+#include "video/GomXControl.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 
 #include <map>
@@ -26,9 +32,16 @@ class VideoNoting : public TfrmKivora {
 public:
     using TfrmKivora::TfrmKivora;
     QStringList played;
+    QByteArray subtitle; // the subtitle file's bytes handed over with the video
 
 protected:
-    void PlayVideoFile(const QString& file) override { played << file; }
+    void PlayVideoFile(const QString& file) override
+    {
+        played << file;
+        QFile f(VideoSubtitleFile);
+        if (f.open(QIODevice::ReadOnly))
+            subtitle = f.readAll();
+    }
 };
 
 class ServerMediaTest : public ShellFixture {
@@ -165,7 +178,7 @@ TEST_F(ServerMediaTest, PhotoFolderOnTheServerShowsItsPictures)
     EXPECT_TRUE(red || blue) << shown.name().toStdString();
 }
 
-TEST_F(ServerMediaTest, VideoFolderOnTheServerOpensItInTheBrowserAndPlaysTheChosenVideo)
+TEST_F(ServerMediaTest, VideoFolderOnTheServerOpensInTheBrowserAndTheChosenVideoComesWithItsSubtitle)
 {
     VideoNoting& screen = Open<VideoNoting>([&](config::HomeNetwork& n) { n.video = Folder({ "Browse Folders", "Video" }); });
     DialogScript script = Script();
@@ -184,6 +197,78 @@ TEST_F(ServerMediaTest, VideoFolderOnTheServerOpensItInTheBrowserAndPlaysTheChos
     EXPECT_EQ(rows, QStringList({ QString::fromUtf8("[ ← 앞으로 ]"), "clip" }));
     ASSERT_EQ(screen.played.size(), 1);
     EXPECT_TRUE(screen.played[0].startsWith(QString("http://127.0.0.1:%1/").arg(server_->Port()))) << screen.played[0].toStdString();
+    // The subtitle the server offers beside the video comes with it.
+    EXPECT_TRUE(screen.subtitle.contains("안녕")) << screen.subtitle.constData();
+}
+
+TEST_F(ServerMediaTest, ServerVideoPlaysInTheVideoWindowWithTheServersSubtitle)
+{
+    TGomX::ForceNullVideo(true);
+    TfrmGomX window;
+    frmGomX = &window;
+    TfrmKivora& screen = Open([&](config::HomeNetwork& n) { n.video = Folder({ "Browse Folders", "Video" }); });
+    double position = 0;
+    QString subtitle;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!window.IsShowingModal() || window.GomX1->Position() <= 0.2)
+            return;
+        poll.stop();
+        position = window.GomX1->Position();
+        subtitle = window.GomX1->SubtitleText();
+        window.PressKey(vk::Escape);
+    });
+    QTimer::singleShot(20000, &window, [&] { window.CloseVideo(); });
+    DialogScript script = Script();
+    script.Run({ { &browser_,
+                   [&] {},
+                   [&] {
+                       PumpUntil([&] { return !browser_.Browsing() && browser_.ServerPlace().has_value(); });
+                       int row = -1;
+                       for (size_t i = 0; i < browser_.Rows().size(); ++i)
+                           if (browser_.Rows()[i].Text == "clip")
+                               row = int(i);
+                       browser_.SelectRow(row);
+                       poll.start(20);
+                       browser_.PressKey(vk::Return);
+                   } } },
+               [&] { screen.VideoCommand(); });
+    frmGomX = nullptr;
+    EXPECT_GT(position, 0.2) << "the video did not play";
+    EXPECT_EQ(subtitle, QString::fromUtf8("안녕"));
+}
+
+TEST_F(ServerMediaTest, ServerFolderChosenAsTheMusicFolderIsKeptInTheCompanionFile)
+{
+    TfrmKivora& screen = Open([](config::HomeNetwork&) {});
+    const QStringList music = ContainerPath(servers_, { "Browse Folders", "Music" });
+    const QStringList jazz = ContainerPath(servers_, { "Browse Folders", "Music", QString::fromUtf8("재즈") });
+    std::string said;
+    DialogScript script = Script();
+    EXPECT_EQ(script.Run({ { &browser_, {},
+                             [&] {
+                                 browser_.ListServer({ MiniDlna::Udn, QString::fromUtf8("거실 NAS"), music, { "Browse Folders", "Music" } });
+                                 PumpUntil([&] { return !browser_.Browsing() && browser_.ServerPlace().has_value(); });
+                                 browser_.SelectRow(1); // [ 재즈 ]
+                                 browser_.PressKey(vk::Return);
+                             } },
+                           Message(&said) },
+                         [&] { screen.ChangeMediaFolder(2); }),
+              2);
+    EXPECT_EQ(QString::fromStdString(said), QString::fromUtf8("음악 폴더를 바꿨습니다.\r거실 NAS / Browse Folders / Music / 재즈"));
+    const config::HomeNetwork saved = config::ReadHomeNetwork(UserFolder);
+    ASSERT_TRUE(saved.music.has_value());
+    EXPECT_EQ(saved.music->udn, MiniDlna::Udn);
+    EXPECT_EQ(saved.music->containerIds, jazz);
+    EXPECT_EQ(config::CurrentHomeNetwork().music, saved.music);
+
+    // A folder on this computer chosen afterwards takes its place.
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QString::fromUtf8("노래")));
+    said.clear();
+    EXPECT_EQ(Script().Run({ Browse(dir_.path(), QString::fromUtf8("[ 노래 ]")), Message(&said) }, [&] { screen.ChangeMediaFolder(2); }), 2);
+    EXPECT_FALSE(config::ReadHomeNetwork(UserFolder).music.has_value());
+    EXPECT_FALSE(config::CurrentHomeNetwork().music.has_value());
+    EXPECT_EQ(Settings.AudioFolder.Get(), dir_.path() + QString::fromUtf8("/노래/"));
 }
 
 TEST_F(ServerMediaTest, FolderOnAServerNotFoundGivesTheFolderNotFoundMessage)
