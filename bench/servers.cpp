@@ -113,7 +113,7 @@ int main(int argc, char** argv)
     browser.hide();
     browser.SetAlphaBlend(0);
     const dialogs::ServerPlace above { MiniDlna::Udn, "MiniDLNA", { ids[0], ids[1] }, { "Browse Folders" } };
-    std::vector<double> local, remote;
+    std::vector<double> local, remote, remoteWhole;
     QTimer::singleShot(0, &browser, [&] {
         for (int i = 0; i < runs + 1; ++i) {
             // The local folder: entered from the folder above it.
@@ -139,22 +139,28 @@ int main(int argc, char** argv)
             browser.grab();
             t.restart();
             browser.PressKey(vk::Right);
-            Pump([&] { return !browser.Browsing(); }, 15000);
+            // The first page shows before the rest of the folder has come.
+            Pump([&] { return browser.ServerPlace() && browser.ServerPlace()->ContainerIds.size() == 3; }, 15000);
             frame = browser.grab();
             const double r = t.nsecsElapsed() / 1e6;
-            if (frame.isNull() || browser.Rows().size() != std::size_t(kSongs + 1))
+            if (frame.isNull() || browser.Rows().size() < 2)
                 Fail("the browser did not show the server's folder");
+            Pump([&] { return !browser.Browsing(); }, 15000);
+            const double whole = t.nsecsElapsed() / 1e6;
+            if (browser.Rows().size() != std::size_t(kSongs + 1))
+                Fail("the server's folder did not come whole");
             if (i == 0)
                 continue; // warm the caches
             local.push_back(l);
             remote.push_back(r);
+            remoteWhole.push_back(whole);
         }
         browser.Close();
     });
     browser.ShowModal();
     upnp::SetHomeServers(nullptr);
     std::printf("Browser, key to first painted page of a %d-song folder: media server %.2f ms, local disk %.2f ms, "
-                "ratio %.1f\n",
-                kSongs, Median(remote), Median(local), Median(remote) / Median(local));
+                "ratio %.1f; the server's whole folder listed after %.2f ms\n",
+                kSongs, Median(remote), Median(local), Median(remote) / Median(local), Median(remoteWhole));
     return 0;
 }

@@ -627,7 +627,7 @@ void TfrmTouchFolderFiles::ServerListed(std::uint64_t turn, const dialogs::Serve
 {
     if (turn != browseTurn_)
         return;
-    browsing_ = false;
+    browsing_ = !result.Complete && result.Ok;
     if (!result.Ok) {
         // The rows of before stay, so the user can go on from where they were.
         qCWarning(lcDialogs).noquote() << "media server" << place.ShownName() << "did not list:" << result.Error;
@@ -640,13 +640,18 @@ void TfrmTouchFolderFiles::ServerListed(std::uint64_t turn, const dialogs::Serve
     // The server's root is its drive's root: Left goes back to the drives.
     options.BackEntry = !place.AtRoot();
     options.FileFilter = FolderFiles.FileFilter;
+    // The whole of a folder whose first page shows already: the row the
+    // user moved to stays selected.
+    const bool completing = result.Complete && server_ && server_->ContainerIds == place.ContainerIds
+        && server_->Udn == place.Udn && serverEntries_.size() < result.Entries.size();
+    const int selected = completing ? std::max(0, SelectedRow()) : 0;
     folder_.clear();
     server_ = place;
     serverEntries_ = result.Entries;
-    FolderFilesIndex = 0;
+    FolderFilesIndex = selected;
     SetEmptyText(EmptyText());
     SetRows(dialogs::ServerRows(serverEntries_, options));
-    SelectRow(0);
+    SelectRow(selected);
 }
 
 void TfrmTouchFolderFiles::ChooseServerFile(int row)

@@ -23,7 +23,9 @@ namespace {
 
 constexpr const char* kMediaServerType = "urn:schemas-upnp-org:device:MediaServer:1";
 constexpr const char* kContentDirectoryType = "urn:schemas-upnp-org:service:ContentDirectory:1";
-// Children asked for per Browse call; servers may send fewer.
+// Children asked for per Browse call; servers may send fewer. The first
+// call asks for a screenful or so, to be shown while the rest comes.
+constexpr guint kFirstPageSize = 100;
 constexpr guint kPageSize = 500;
 // A description is a few kilobytes; a bigger one is not a media server's.
 constexpr gsize kMaxDescriptionBytes = 1024 * 1024;
@@ -355,7 +357,7 @@ struct MediaServers::Worker {
         GUPnPServiceProxyAction* action = gupnp_service_proxy_action_new(
             "Browse", "ObjectID", G_TYPE_STRING, id.constData(), "BrowseFlag", G_TYPE_STRING, "BrowseDirectChildren",
             "Filter", G_TYPE_STRING, "*", "StartingIndex", G_TYPE_UINT, job->next, "RequestedCount", G_TYPE_UINT,
-            kPageSize, "SortCriteria", G_TYPE_STRING, "", nullptr);
+            job->next == 0 ? kFirstPageSize : kPageSize, "SortCriteria", G_TYPE_STRING, "", nullptr);
         g_object_set_data(G_OBJECT(job->cancellable.get()), "kivora-worker", this);
         gupnp_service_proxy_call_action_async(
             job->proxy.get(), action, job->cancellable.get(),
@@ -393,10 +395,20 @@ struct MediaServers::Worker {
         std::vector<ServerEntry> page = ParseDidlLite(QByteArray(didl), &complete);
         for (ServerEntry& e : page)
             job->result.Entries.push_back(std::move(e));
+        const guint asked = job->next == 0 ? kFirstPageSize : kPageSize;
+        const bool first = job->next == 0;
         job->next += returned;
         // A server that reports no total (0) has sent all when a page comes short.
-        const bool more = returned > 0 && (total > 0 ? job->next < total : returned >= kPageSize);
+        const bool more = returned > 0 && (total > 0 ? job->next < total : returned >= asked);
         if (more) {
+            if (first && job->context) {
+                BrowseResult partial;
+                partial.Ok = true;
+                partial.Complete = false;
+                partial.Entries = job->result.Entries;
+                base::PostToUiThread([done = job->done, partial = std::move(partial)]() mutable { done(std::move(partial)); },
+                                     job->context.data());
+            }
             RequestPage(job);
             return;
         }
@@ -503,6 +515,8 @@ BrowseResult BrowseAndWait(MediaServers& servers, const QString& udn, const QStr
     servers.Browse(
         udn, containerId,
         [&](BrowseResult r) {
+            if (r.Ok && !r.Complete)
+                return;
             outcome = std::move(r);
             loop.quit();
         },

@@ -23,6 +23,9 @@ struct MediaServer {
 
 struct BrowseResult {
     bool Ok = false;
+    // False for the first page of a long folder, handed over while the rest
+    // is still being fetched; the complete folder follows.
+    bool Complete = true;
     bool TimedOut = false;
     QString Error; // why not Ok, for the log
     std::vector<ServerEntry> Entries;
@@ -52,8 +55,9 @@ public:
     std::optional<MediaServer> Find(const QString& udn) const;
 
     // Lists a container's children ("0" is the root). done runs on the UI
-    // thread with the outcome, once, within the time-out; it is dropped
-    // when context is destroyed first.
+    // thread with the outcome within the time-out: once, or for a long
+    // folder first with its first page (Complete false) and then with the
+    // whole; it is dropped when context is destroyed first.
     using BrowseDone = std::function<void(BrowseResult)>;
     void Browse(const QString& udn, const QString& containerId, BrowseDone done, QObject* context);
     void SetBrowseTimeout(int ms) { browseTimeoutMs_ = ms; }

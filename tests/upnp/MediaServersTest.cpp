@@ -1,7 +1,9 @@
 // The media server list and browsing against a real MiniDLNA on 127.0.0.1.
 #include "ServerFixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 
@@ -72,6 +74,37 @@ TEST_F(MediaServersTest, UnknownServerOrFolderIsAFailureNotAnEmptyFolder)
     const upnp::BrowseResult unknownFolder = upnp::BrowseAndWait(servers, MiniDlna::Udn, "no-such-id");
     EXPECT_FALSE(unknownFolder.Ok);
     EXPECT_TRUE(unknownFolder.Entries.empty());
+}
+
+TEST(MediaServerLongFolder, FirstPageComesFirstThenTheWholeFolder)
+{
+    ASSERT_EQ(OwnNetworkFailure(), "");
+    MiniDlna server;
+    ASSERT_TRUE(MakeLibrary(server.MediaDir()));
+    const QString many = server.MediaDir() + "/Many";
+    ASSERT_TRUE(QDir().mkpath(many));
+    const QString first = server.MediaDir() + QString::fromUtf8("/Music/재즈/1.mp3");
+    constexpr int kSongs = 250;
+    for (int i = 0; i < kSongs; ++i)
+        ASSERT_TRUE(QFile::link(first, many + QString("/%1.mp3").arg(i, 3, 10, QLatin1Char('0'))));
+    ASSERT_TRUE(server.Start());
+    upnp::MediaServers servers;
+    servers.AddServerAt(server.DescriptionUrl());
+    ASSERT_TRUE(PumpUntil([&] { return servers.Find(MiniDlna::Udn).has_value(); }));
+    const QStringList path = ContainerPath(servers, { "Browse Folders", "Many" });
+    ASSERT_EQ(path.size(), 3);
+    QObject receiver;
+    std::vector<std::pair<bool, std::size_t>> calls; // complete, entries
+    servers.Browse(
+        MiniDlna::Udn, path.last(), [&](upnp::BrowseResult r) { calls.push_back({ r.Complete, r.Entries.size() }); }, &receiver);
+    ASSERT_TRUE(PumpUntil([&] { return !calls.empty() && calls.back().first; }));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_FALSE(calls[0].first);
+    EXPECT_GT(calls[0].second, 0u);
+    EXPECT_LT(calls[0].second, std::size_t(kSongs));
+    EXPECT_EQ(calls[1].second, std::size_t(kSongs));
+    // The waiting browse sees the whole folder only.
+    EXPECT_EQ(upnp::BrowseAndWait(servers, MiniDlna::Udn, path.last()).Entries.size(), std::size_t(kSongs));
 }
 
 // A server that stops answering (frozen) or goes away (ended) while asked.
