@@ -1,9 +1,11 @@
 #include "app/Startup.h"
 
 #include "app/Screens.h"
+#include "config/HomeNetwork.h"
 #include "platform/SingleInstance.h"
 #include "platform/StopSignals.h"
 #include "remote/RemoteControl.h"
+#include "upnp/MediaServers.h"
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
 #include "shell/TagErrorNotice.h"
@@ -108,6 +110,13 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
     QObject::connect(&stopSignals, &StopSignals::Received, &main, [&main] { main.EndProgram(); });
     QObject::connect(&main, &TfrmKivora::EndingProgram, [] { ArmExitDeadline(EndBound); });
     screens.Start();
+    // The media servers of the home network, searched for only while the
+    // user has asked for it.
+    upnp::MediaServers homeServers;
+    upnp::SetHomeServers(&homeServers);
+    QObject::connect(config::HomeNetworkEvents(), &config::HomeNetworkNotifier::Changed, &homeServers,
+                     [&homeServers](const config::HomeNetwork& network) { homeServers.SetDiscovery(network.discoverServers); });
+    config::LoadHomeNetwork();
     const remote::RemoteControl remoteControl(main);
     const int status = app.exec();
     if (main.OutputStuck()) {

@@ -11,6 +11,7 @@
 #include "config/SelectFont.h"
 #include "config/WindowPlacement.h"
 #include "dialogs/FolderPicker.h"
+#include "dialogs/touch_FolderFiles.h"
 #include "dialogs/TouchNotice.h"
 #include "platform/Drives.h"
 #include "platform/Shell.h"
@@ -361,7 +362,9 @@ void TfrmConfig::ChooseFolder(QLineEdit* edit, const char* title, UserFolderKind
         QString::fromUtf8(title), StartFolderFor(config::TrimBlanks(edit->text()), UserMediaFolder(usual)));
     if (folder.isEmpty())
         return;
-    if (!TShortText<250>::Holds(config::TrimBlanks(folder))) {
+    // The field is a folder of this computer's, kept in Kivora.ini; a media
+    // server's folder is set from the function menu.
+    if (FolderFiles.ResultServerPlace || !TShortText<250>::Holds(config::TrimBlanks(folder))) {
         dialogs::ShowTouchNotice(this, dialogs::UnstorableFolderMessage(), folder);
         return;
     }

@@ -21,6 +21,8 @@ struct FolderRow {
     // A file's, folder's or volume's name as the file system holds it: a
     // name that is not valid UTF-8 shows repaired but still opens.
     QByteArray NativeName;
+    // A drive row that stands for a media server of the home network: its UDN.
+    QString Server = {};
 };
 
 // The back entry's text.

@@ -5,6 +5,7 @@
 #include "dialogs/DialogStyle.h"
 #include "dialogs/FolderFilesLayout.h"
 #include "dialogs/FolderListView.h"
+#include "dialogs/TouchNotice.h"
 #include "dialogs/touch_TwoOptions.h"
 #include "platform/Drives.h"
 #include "platform/Monitors.h"
@@ -13,6 +14,7 @@
 #include "text/ShownText.h"
 #include "toolkit/Colors.h"
 #include "toolkit/Fonts.h"
+#include "upnp/MediaServers.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -22,6 +24,7 @@
 #include <QWindow>
 
 #include <cerrno>
+#include <utility>
 
 using dialogs::FolderRow;
 using dialogs::RowKind;
@@ -144,7 +147,13 @@ void TfrmTouchFolderFiles::FormActivate()
 
     switch (FolderFiles.BrowseMode) {
     case 1:
-    case 2: ListFolder(FolderFiles.StartFolder); break;
+    case 2:
+        // Taken once: a later showing by another caller starts where it says.
+        if (FolderFiles.StartServerPlace)
+            ListServer(*std::exchange(FolderFiles.StartServerPlace, std::nullopt));
+        else
+            ListFolder(FolderFiles.StartFolder);
+        break;
     case 3: LoadChannelList(); break;
     default: break;
     }
@@ -168,11 +177,27 @@ void TfrmTouchFolderFiles::FormActivate()
         show();
     if (FolderFilesIndex >= 0 && FolderFilesIndex < int(Rows().size()))
         SelectRow(FolderFilesIndex);
+    // A server found or gone while the drives show changes their rows.
+    upnp::MediaServers* servers = upnp::HomeServers();
+    if (servers != watchedServers_) {
+        disconnect(serversWatch_);
+        watchedServers_ = servers;
+        if (servers)
+            serversWatch_ = connect(servers, &upnp::MediaServers::ServersChanged, this, [this] {
+                if (isVisible() && folder_.isEmpty() && !server_ && FolderFiles.BrowseMode != 3 && !browsing_) {
+                    const int selected = std::max(0, SelectedRow());
+                    ListDrives();
+                    SelectRow(std::min(selected, int(Rows().size()) - 1));
+                }
+            });
+    }
 }
 
 void TfrmTouchFolderFiles::hideEvent(QHideEvent* e)
 {
     laidOut_ = false;
+    ++browseTurn_;
+    browsing_ = false;
     setWindowState(windowState() & ~Qt::WindowFullScreen);
     Form::hideEvent(e);
 }
@@ -247,6 +272,10 @@ void TfrmTouchFolderFiles::ListFolderNative(const QByteArray& nativeFolder)
         return;
     const QByteArray folder = WithSlash(nativeFolder);
     FolderFilesIndex = 0;
+    server_.reset();
+    serverEntries_.clear();
+    ++browseTurn_;
+    browsing_ = false;
 
     dialogs::ListingOptions options;
     options.ShowFolders = FolderFiles.ShowFolders;
@@ -276,7 +305,12 @@ void TfrmTouchFolderFiles::ListDrives()
     for (const QString& volume : Volumes())
         rows.push_back({ RowKind::Drive, dialogs::BracketedText(VolumeShownName(volume)), volume, base::NativeName(volume) });
     dialogs::SortRows(rows);
+    AppendServerRows(rows);
     folder_.clear();
+    server_.reset();
+    serverEntries_.clear();
+    ++browseTurn_;
+    browsing_ = false;
     SetEmptyText(EmptyText());
     SetRows(std::move(rows));
 }
@@ -341,6 +375,22 @@ QByteArray TfrmTouchFolderFiles::TargetOf(int row) const
 void TfrmTouchFolderFiles::OpenEntry(int row)
 {
     const FolderRow& r = Rows()[std::size_t(row)];
+    if (server_ || !r.Server.isEmpty()) {
+        switch (r.Kind) {
+        case RowKind::File: ChooseServerFile(row); return;
+        case RowKind::Back: GoUp(row); return;
+        case RowKind::Drive:
+        case RowKind::Folder: {
+            const dialogs::ServerPlace place = r.Kind == RowKind::Drive ? ServerRoot(r) : ServerChild(r);
+            if (FolderFiles.BrowseMode == 2)
+                ChooseServerFolder(place);
+            else
+                ListServer(place);
+            return;
+        }
+        default: return;
+        }
+    }
     if (r.Kind == RowKind::File) {
         ChooseFile(row);
         return;
@@ -364,7 +414,14 @@ void TfrmTouchFolderFiles::OpenEntry(int row)
 
 void TfrmTouchFolderFiles::GoUp(int)
 {
-    if (IsVolumeRoot(folder_))
+    if (server_ && !server_->AtRoot()) {
+        dialogs::ServerPlace parent = *server_;
+        parent.ContainerIds.removeLast();
+        parent.Titles.removeLast();
+        ListServer(parent);
+        return;
+    }
+    if (server_ || IsVolumeRoot(folder_))
         ListDrives();
     else
         ListFolderNative(dialogs::NativeParent(folder_));
@@ -376,6 +433,10 @@ void TfrmTouchFolderFiles::EnterFolder(int row)
     const FolderRow& r = Rows()[std::size_t(row)];
     if (r.Kind != RowKind::Folder && r.Kind != RowKind::Drive)
         return;
+    if (server_ || !r.Server.isEmpty()) {
+        ListServer(r.Kind == RowKind::Drive ? ServerRoot(r) : ServerChild(r));
+        return;
+    }
     if (r.Kind == RowKind::Drive && !Volumes().contains(r.Column2))
         ListDrives();
     else
@@ -414,6 +475,8 @@ void TfrmTouchFolderFiles::ChooseFile(int row)
     // The name as the file system has it: a name that is not UTF-8 still opens.
     const QString name = base::NameFromNative(r.NativeName);
     FolderFiles.ResultPath = base::NameFromNative(folder_) + name;
+    FolderFiles.ResultServerPlace.reset();
+    FolderFiles.ResultServerEntry.reset();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     FolderFiles.ResultExt = dot < 0 ? QString() : name.mid(dot);
     FolderFiles.Chosen = true;
@@ -424,6 +487,8 @@ void TfrmTouchFolderFiles::ChooseFolder(const QString& folder)
 {
     FolderFiles.ResultPath = folder;
     FolderFiles.ResultExt.clear();
+    FolderFiles.ResultServerPlace.reset();
+    FolderFiles.ResultServerEntry.reset();
     FolderFiles.Chosen = true;
     Close();
 }
@@ -500,4 +565,117 @@ void TfrmTouchFolderFiles::FormKeyDown(int& key, Qt::KeyboardModifiers)
     default: return;
     }
     key = 0;
+}
+
+// --- media servers of the home network ---------------------------------------
+
+void TfrmTouchFolderFiles::AppendServerRows(std::vector<FolderRow>& rows) const
+{
+    const upnp::MediaServers* servers = upnp::HomeServers();
+    if (!servers || FolderFiles.BrowseMode == 3)
+        return;
+    for (const upnp::MediaServer& s : servers->Servers()) {
+        FolderRow row { RowKind::Drive, dialogs::BracketedText(text::ShownText(s.FriendlyName)), {}, {} };
+        row.Server = s.Udn;
+        rows.push_back(std::move(row));
+    }
+}
+
+dialogs::ServerPlace TfrmTouchFolderFiles::ServerRoot(const FolderRow& row) const
+{
+    dialogs::ServerPlace place;
+    place.Udn = row.Server;
+    if (const upnp::MediaServers* servers = upnp::HomeServers()) {
+        if (const auto found = servers->Find(row.Server))
+            place.ServerName = found->FriendlyName;
+    }
+    place.ContainerIds = { QStringLiteral("0") };
+    return place;
+}
+
+dialogs::ServerPlace TfrmTouchFolderFiles::ServerChild(const FolderRow& row) const
+{
+    dialogs::ServerPlace place = server_.value_or(dialogs::ServerPlace {});
+    place.ContainerIds.append(row.Column2);
+    // The title as the server sent it, not the bracketed row text.
+    QString title = row.Column2;
+    for (const upnp::ServerEntry& e : serverEntries_) {
+        if (e.Container && e.Id == row.Column2)
+            title = e.Title;
+    }
+    place.Titles.append(title);
+    return place;
+}
+
+void TfrmTouchFolderFiles::ListServer(const dialogs::ServerPlace& place)
+{
+    upnp::MediaServers* servers = upnp::HomeServers();
+    if (!servers || !servers->Find(place.Udn)) {
+        // The server went away since its row was made.
+        ListDrives();
+        SelectRow(0);
+        return;
+    }
+    const std::uint64_t turn = ++browseTurn_;
+    browsing_ = true;
+    servers->Browse(
+        place.Udn, place.ContainerId(),
+        [this, turn, place](upnp::BrowseResult result) { ServerListed(turn, place, result); }, this);
+}
+
+void TfrmTouchFolderFiles::ServerListed(std::uint64_t turn, const dialogs::ServerPlace& place, const upnp::BrowseResult& result)
+{
+    if (turn != browseTurn_)
+        return;
+    browsing_ = !result.Complete && result.Ok;
+    if (!result.Ok) {
+        // The rows of before stay, so the user can go on from where they were.
+        qCWarning(lcDialogs).noquote() << "media server" << place.ShownName() << "did not list:" << result.Error;
+        dialogs::ShowTouchNotice(this, dialogs::ServerUnreachableText());
+        return;
+    }
+    dialogs::ListingOptions options;
+    options.ShowFolders = FolderFiles.ShowFolders;
+    options.ListFiles = FolderFiles.BrowseMode == 1;
+    // The server's root is its drive's root: Left goes back to the drives.
+    options.BackEntry = !place.AtRoot();
+    options.FileFilter = FolderFiles.FileFilter;
+    // The whole of a folder whose first page shows already: the row the
+    // user moved to stays selected.
+    const bool completing = result.Complete && server_ && server_->ContainerIds == place.ContainerIds
+        && server_->Udn == place.Udn && serverEntries_.size() < result.Entries.size();
+    const int selected = completing ? std::max(0, SelectedRow()) : 0;
+    folder_.clear();
+    server_ = place;
+    serverEntries_ = result.Entries;
+    FolderFilesIndex = selected;
+    SetEmptyText(EmptyText());
+    SetRows(dialogs::ServerRows(serverEntries_, options));
+    SelectRow(selected);
+}
+
+void TfrmTouchFolderFiles::ChooseServerFile(int row)
+{
+    const FolderRow& r = Rows()[std::size_t(row)];
+    FolderFiles.ResultPath = r.Column2;
+    FolderFiles.ResultServerPlace = server_;
+    FolderFiles.ResultServerEntry.reset();
+    for (const upnp::ServerEntry& e : serverEntries_) {
+        if (!e.Container && e.Id.toUtf8() == r.NativeName)
+            FolderFiles.ResultServerEntry = e;
+    }
+    const QString ext = FolderFiles.ResultServerEntry ? upnp::ExtensionOf(*FolderFiles.ResultServerEntry) : QString();
+    FolderFiles.ResultExt = ext.isEmpty() ? QString() : QStringLiteral(".") + ext;
+    FolderFiles.Chosen = true;
+    Close();
+}
+
+void TfrmTouchFolderFiles::ChooseServerFolder(const dialogs::ServerPlace& place)
+{
+    FolderFiles.ResultPath = place.ShownName();
+    FolderFiles.ResultExt.clear();
+    FolderFiles.ResultServerPlace = place;
+    FolderFiles.ResultServerEntry.reset();
+    FolderFiles.Chosen = true;
+    Close();
 }

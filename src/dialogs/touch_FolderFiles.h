@@ -1,14 +1,24 @@
 #pragma once
 #include "dialogs/FolderListing.h"
+#include "dialogs/ServerRows.h"
+#include "upnp/MediaServers.h"
+#include "upnp/ServerEntries.h"
 #include "toolkit/EffectLabel.h"
 #include "toolkit/Form.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 class QListView;
+
+namespace upnp {
+struct BrowseResult;
+class MediaServers;
+}
 
 namespace dialogs {
 class FolderListModel;
@@ -36,6 +46,13 @@ struct TTouchFolderFilesType {
     QString ResultExt;  // the file's extension with its dot, as written (mode 1)
     QString ResultName; // mode 3: the channel name
     QString ResultUrl;  // mode 3: the channel URL
+    // Modes 1 and 2: a folder of a media server to start in instead of StartFolder.
+    std::optional<dialogs::ServerPlace> StartServerPlace;
+    // Set with Chosen when the choice lies on a media server: the folder
+    // chosen (mode 2) or the one holding the file (mode 1; ResultPath is
+    // then the file's address and ResultServerEntry what the server says of it).
+    std::optional<dialogs::ServerPlace> ResultServerPlace;
+    std::optional<upnp::ServerEntry> ResultServerEntry;
     std::int32_t MonitorLeft = 0; // these three place the background question
     std::int32_t MonitorWidth = 0;
     std::int32_t MonitorHeight = 0;
@@ -62,6 +79,13 @@ public:
     // plain file, too large) shows as empty with a line saying so.
     void LoadChannelList();
     void SelectRow(int row);
+    // Lists a folder of a media server once the server has answered; until
+    // then the rows shown stay and keep answering keys.
+    void ListServer(const dialogs::ServerPlace& place);
+    // A listing of a media server is under way.
+    bool Browsing() const { return browsing_; }
+    // The media server folder listed now, if the browser is on one.
+    const std::optional<dialogs::ServerPlace>& ServerPlace() const { return server_; }
 
     // The volumes offered as drives; MountedVolumes() unless replaced (tests).
     static QStringList (*Volumes)();
@@ -105,6 +129,12 @@ private:
     void ChooseFile(int row);
     void ChooseFolder(const QString& folder);
     QByteArray TargetOf(int row) const;
+    void ServerListed(std::uint64_t turn, const dialogs::ServerPlace& place, const upnp::BrowseResult& result);
+    dialogs::ServerPlace ServerRoot(const dialogs::FolderRow& row) const;
+    dialogs::ServerPlace ServerChild(const dialogs::FolderRow& row) const;
+    void AppendServerRows(std::vector<dialogs::FolderRow>& rows) const;
+    void ChooseServerFile(int row);
+    void ChooseServerFolder(const dialogs::ServerPlace& place);
 
     dialogs::FolderListModel* model_;
     // The folder listed last, as the file system names it, with its '/'.
@@ -112,6 +142,16 @@ private:
     // FormActivate runs again when the background question closes; the
     // showing is laid out and listed only once.
     bool laidOut_ = false;
+    // Set while the browser is on a media server; folder_ is then empty.
+    std::optional<dialogs::ServerPlace> server_;
+    std::vector<upnp::ServerEntry> serverEntries_;
+    // Each listing of a server gets a turn; an answer of an earlier turn (a
+    // later key asked for another folder, or the browser closed) is dropped.
+    std::uint64_t browseTurn_ = 0;
+    bool browsing_ = false;
+    // The server list whose changes refresh the drive rows.
+    QPointer<upnp::MediaServers> watchedServers_;
+    QMetaObject::Connection serversWatch_;
 };
 
 extern TfrmTouchFolderFiles* frmTouchFolderFiles;

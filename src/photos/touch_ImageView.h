@@ -1,5 +1,6 @@
 #pragma once
 #include "photos/PhotoList.h"
+#include "photos/PhotoSource.h"
 #include "photos/loading/PhotoLookAhead.h"
 #include "toolkit/Form.h"
 
@@ -90,7 +91,7 @@ private:
     void ShowPlayPause(int state);
     void CloseViewer();
 
-    photos::PhotoLookAhead lookAhead_;
+    photos::PhotoLookAhead lookAhead_ { &photos::DecodePhotoAt };
     photos::PhotoRequest request_;
     std::optional<int> nextShuffled_; // drawn ahead so that its photo can be decoded ahead
     unsigned presented_ = 0;          // counts photos put up; a nested one wins

@@ -1,10 +1,13 @@
+#include "config/HomeNetwork.h"
 #include "dialogs/FolderPicker.h"
 #include "dialogs/TouchNotice.h"
 #include "dialogs/touch_FolderFiles.h"
 #include "platform/Monitors.h"
 #include "platform/UserFolders.h"
+#include "settings/AppPaths.h"
 #include "settings/Settings.h"
 #include "shell/MainScreen.h"
+#include "shell/ShellLog.h"
 #include "shell/ShellState.h"
 
 namespace {
@@ -37,7 +40,40 @@ void FillBrowserAppearance(int alpha)
     FolderFiles.ShowFolders = true;
 }
 
+std::optional<config::ServerFolder>& ServerFolderOfKind(config::HomeNetwork& network, int kind)
+{
+    return kind == 1 ? network.video : kind == 2 ? network.music : network.photos;
+}
+
+const std::optional<config::ServerFolder>& ServerFolderOfKind(const config::HomeNetwork& network, int kind)
+{
+    return kind == 1 ? network.video : kind == 2 ? network.music : network.photos;
+}
+
+// The companion file is written at once: Kivora.ini cannot hold a server folder.
+bool SaveHomeNetwork(const config::HomeNetwork& network)
+{
+    QString error;
+    const bool written = config::WriteHomeNetwork(UserFolder, network, &error);
+    if (!written)
+        qCWarning(lcShell) << "home network settings not saved:" << error;
+    config::SetCurrentHomeNetwork(network);
+    return written;
+}
+
 } // namespace
+
+void TfrmKivora::ChangeServerMediaFolder(int kind, const dialogs::ServerPlace& place)
+{
+    const FolderKind* k = KindOf(kind);
+    config::HomeNetwork network = config::CurrentHomeNetwork();
+    ServerFolderOfKind(network, kind) = config::ServerFolder { place.Udn, place.ContainerIds, place.ShownName() };
+    if (!SaveHomeNetwork(network)) {
+        ShowTouchMessage(QString::fromUtf8("설정을 저장할 수 없습니다!"));
+        return;
+    }
+    ShowTouchMessage(QString::fromUtf8(k->changed) + QChar(13) + place.ShownName());
+}
 
 QString TfrmKivora::PickMediaFolder(int kind)
 {
@@ -58,6 +94,14 @@ void TfrmKivora::ChangeMediaFolder(int kind)
     const QString folder = PickMediaFolder(kind);
     if (folder.isEmpty())
         return;
+    if (FolderFiles.ResultServerPlace) {
+        // Background pictures are copied from this computer's disks only.
+        if (kind == 4)
+            ShowTouchMessage(QString::fromUtf8("배경 이미지를 찾을 수 없습니다!"));
+        else
+            ChangeServerMediaFolder(kind, *FolderFiles.ResultServerPlace);
+        return;
+    }
     // A name the settings record cannot keep would be saved changed and
     // then not be found: the folder in use stays.
     if (!TShortText<250>::Holds(folder)) {
@@ -66,6 +110,12 @@ void TfrmKivora::ChangeMediaFolder(int kind)
     }
     // In use at once; written at the next exit question or settings save.
     (Settings.*(k->field)).Set(folder);
+    // A folder on this computer replaces one on a media server.
+    if (kind <= 3 && ServerFolderOfKind(config::CurrentHomeNetwork(), kind)) {
+        config::HomeNetwork network = config::CurrentHomeNetwork();
+        ServerFolderOfKind(network, kind).reset();
+        SaveHomeNetwork(network);
+    }
     ShowTouchMessage(QString::fromUtf8(k->changed) + QChar(13) + folder);
 }
 

@@ -1,3 +1,4 @@
+#include "config/HomeNetwork.h"
 #include "dialogs/TouchNotice.h"
 #include "dialogs/touch_MultiOptions.h"
 #include "dialogs/touch_TwoOptions.h"
@@ -108,6 +109,10 @@ void TfrmKivora::FunctionMenu()
 
 void TfrmKivora::PhotoCommand()
 {
+    if (const auto& server = config::CurrentHomeNetwork().photos) {
+        ServerPhotoCommand(*server);
+        return;
+    }
     const QString folder = Settings.PhotoFolder.Get();
     if (folder.trimmed().isEmpty()) {
         ShowTouchMessage(QString::fromUtf8("사진 폴더를 하나 고르세요!"));

@@ -2,6 +2,7 @@
 #include "audio/radio/ReconnectPlan.h"
 #include "audio/music/PlayOrder.h"
 #include "base/CancelToken.h"
+#include "base/Stream.h"
 #include "settings/AppPaths.h"
 #include "shell/PlayList.h"
 #include "shell/RadioAttempt.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -29,6 +31,16 @@ class TWaveIn;
 
 // The main screen: a borderless window filling the start monitor, from which
 // everything else is reached. Its mode decides which pictures and texts show.
+namespace config {
+struct ServerFolder;
+}
+namespace upnp {
+struct ServerEntry;
+}
+namespace dialogs {
+struct ServerPlace;
+}
+
 class TfrmKivora : public toolkit::Form {
     Q_OBJECT
 public:
@@ -78,6 +90,8 @@ public:
     // background pictures. PickMediaFolder gives an empty text when cancelled.
     QString PickMediaFolder(int kind);
     void ChangeMediaFolder(int kind);
+    // A folder of a media server as the video, music or photo folder.
+    void ChangeServerMediaFolder(int kind, const dialogs::ServerPlace& place);
     void BackgroundPicker();
 
     // Shows one message in the message dialog and returns when it is closed.
@@ -148,6 +162,20 @@ public:
     // What the direct pick does with a chosen file, by its extension.
     void OpenPickedFile(const QString& path, const QString& ext);
 
+    // Media folders on a media server of the home network (ServerMedia.cpp).
+    // Each shows the folder-not-found message of its kind when the server
+    // is not found, and says so when it does not answer.
+    void StartServerMusic(const config::ServerFolder& folder);
+    void ServerPhotoCommand(const config::ServerFolder& folder);
+    void ServerVideoCommand(const config::ServerFolder& folder);
+    // Plays a video of a media server with the subtitle the server offers for it.
+    void PlayServerVideo(const QString& url, const std::optional<upnp::ServerEntry>& entry);
+    // The songs of a server folder into the play list; false (the user has
+    // been told) when there are none to be had.
+    bool ScanServerFolder(const config::ServerFolder& folder, int kind, std::vector<upnp::ServerEntry>& entries);
+    // Starts the play list filled by ScanFolder or ScanServerFolder.
+    void StartPlayList();
+
     // Controls, bottom to top; all but the lists and the timer live on pnBackimg.
     QWidget* pnBackimg;
     toolkit::TImageBox* imgBack;
@@ -176,6 +204,9 @@ public:
     // The audio components: three file inputs and the music output, the
     // stream input and the radio output. Outputs are declared last so they
     // stop before the inputs they read from go away.
+    // The song of a media server being read. Declared before the inputs that
+    // read it, so it goes after them: their last close still seeks it.
+    std::unique_ptr<base::Stream> trackStream_;
     std::unique_ptr<audio::TMP3In> MP3In1;
     std::unique_ptr<audio::TWaveIn> WaveIn1;
     std::unique_ptr<audio::TWMIn> WMIn1;
@@ -236,7 +267,7 @@ private:
     // Forgets the song opened ahead: a song switch of the user's own.
     void ForgetNextSong();
     // The album art or the music picture of a song whose input is open.
-    void ShowSongPictures(music::TrackInput kind, audio::TAuFileIn& in, const QString& path);
+    void ShowSongPictures(music::TrackInput kind, audio::TAuFileIn& in, const TPlayListRow& row);
     void BuildRadioControls();
     void ShowRadioNowPlaying();
     void KeyWhileConnecting(int key, Qt::KeyboardModifiers shift);
@@ -287,6 +318,8 @@ private:
     bool outputStuck_ = false;
     // Some song was opened since the start: before that Space does nothing.
     bool songOpened_ = false;
+    void DetachTrackStream();
+    bool ShowServerCover(const TPlayListRow& row);
     // The music folder the play list came from; empty for a single picked song.
     QString musicFolder_;
     // Where the playback of the song open began.

@@ -114,14 +114,27 @@ void TfrmKivora::OpenPickedFile(const QString& path, const QString& ext)
     switch (shell::ClassifyPickedFile(ext)) {
     case shell::PickedKind::Video:
         SetScreenMode(1);
-        PlayVideoFile(path);
+        if (FolderFiles.ResultServerEntry)
+            PlayServerVideo(path, FolderFiles.ResultServerEntry);
+        else
+            PlayVideoFile(path);
         SetScreenMode(0);
         break;
     case shell::PickedKind::Music: {
         const QString name = QFileInfo(path).fileName();
         NowPlaying = name;
         ListView1.Clear();
-        ListView1.Add({ path, QString(), name, text::ExtensionOf(name) });
+        TPlayListRow row { path, QString(), name, text::ExtensionOf(name) };
+        // A song picked on a media server: the server's name and tags for it.
+        if (const auto& entry = FolderFiles.ResultServerEntry; entry && entry->Url == path) {
+            row.Name = entry->Title;
+            row.Ext = ext.mid(1).toLower();
+            row.Title = entry->Title;
+            row.Artist = entry->Artist;
+            row.Album = entry->Album;
+            row.CoverUrl = entry->AlbumArtUrl;
+        }
+        ListView1.Add(std::move(row));
         LastTrack = 0;
         // Only a user who asked for a picture per song misses the folder.
         if (!ScanBackgroundFolder() && IsOn(Settings.ShowFolderBackground))

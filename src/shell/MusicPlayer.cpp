@@ -6,13 +6,17 @@
 #include "audio/engine/DXAudioOut.h"
 #include "audio/engine/WMIn.h"
 #include "audio/engine/WaveIn.h"
+#include "audio/engine/ffmpeg/HttpStream.h"
 #include "audio/music/Cover.h"
+#include "base/ServerAddress.h"
 #include "audio/music/MusicLayout.h"
 #include "audio/music/PlayOrder.h"
+#include "config/HomeNetwork.h"
 #include "dialogs/RepeatModeState.h"
 #include "dialogs/touch_PlayPauseStop.h"
 #include "dialogs/touch_RepeatMode.h"
 #include "dialogs/touch_Volume.h"
+#include "net/HttpClient.h"
 #include "platform/Monitors.h"
 #include "settings/Settings.h"
 #include "shell/MainScreenLayout.h"
@@ -59,10 +63,48 @@ void SetFittingCaption(toolkit::TsLabelFX& label, const QString& text, int maxWi
     label.SetCaption(text.left(fits).trimmed() + ellipsis);
 }
 
+// A cover from a media server is a picture like the others: bounded in size
+// and time, so a wrong address cannot fill memory or hold the screen long.
+constexpr qint64 kMaxCoverBytes = 8 * 1024 * 1024;
+constexpr int kCoverWaitMs = 5000;
+
 } // namespace
+
+void TfrmKivora::DetachTrackStream()
+{
+    if (!trackStream_)
+        return;
+    // Closed first: closing an input moves its stream back to the start.
+    for (audio::TAuFileIn* in : std::initializer_list<audio::TAuFileIn*> { MP3In1.get(), WMIn1.get(), WaveIn1.get() }) {
+        if (in && in->SourceStream == trackStream_.get()) {
+            in->CloseFile();
+            in->SetStream(nullptr);
+        }
+    }
+    trackStream_.reset();
+}
+
+bool TfrmKivora::ShowServerCover(const TPlayListRow& row)
+{
+    if (row.CoverUrl.isEmpty())
+        return false;
+    net::HttpClient client;
+    client.SetMaxBodySize(kMaxCoverBytes);
+    client.SetConnectTimeout(kCoverWaitMs);
+    client.SetTotalTimeout(kCoverWaitMs);
+    const net::HttpResponse answer = client.Get(row.CoverUrl);
+    if (!answer.Ok)
+        return false;
+    return ShowAlbumArtImage(music::DecodeCover(answer.Body));
+}
 
 void TfrmKivora::StartMusic()
 {
+    // A music folder on a media server stands in for the one of Kivora.ini.
+    if (const auto& server = config::CurrentHomeNetwork().music) {
+        StartServerMusic(*server);
+        return;
+    }
     const QString folder = Settings.AudioFolder.Get();
     if (folder.trimmed().isEmpty()) {
         ShowTouchMessage(QString::fromUtf8("음악 폴더를 하나 고르세요!"));
@@ -73,6 +115,11 @@ void TfrmKivora::StartMusic()
         return;
     }
     ScanFolder(folder, 2);
+    StartPlayList();
+}
+
+void TfrmKivora::StartPlayList()
+{
     if (LastTrack < 0) {
         SetScreenMode(0);
         return;
@@ -182,6 +229,16 @@ bool TfrmKivora::OpenTrack(int i)
     const QString& path = row.Path;
     const QString& name = row.Name;
     DXAudioOut1->SetInput(nullptr);
+    DetachTrackStream();
+    const bool remote = base::IsServerAddress(path);
+    if (remote) {
+        QString why;
+        trackStream_ = audio::ffmpeg::HttpStream::Open(path, &why);
+        if (!trackStream_) {
+            qCInfo(lcMusic) << "cannot open" << path << why;
+            return false;
+        }
+    }
 
     const music::TrackInput kind = music::InputFor(row.Ext);
     audio::TAuFileIn* input = nullptr;
@@ -193,20 +250,27 @@ bool TfrmKivora::OpenTrack(int i)
         const bool mp3 = kind == music::TrackInput::Mp3;
         audio::TWMIn* in = mp3 ? MP3In1.get() : WMIn1.get();
         in->SetFileName(path);
+        if (remote)
+            in->SetStream(trackStream_.get());
         if (!OpensAsAudio(*in))
             return false;
         const audio::TId3v2Tags& tags = in->Id3v2Tags();
-        NowPlaying = music::NowPlayingText(tags.Title(), tags.Artist(), name);
-        ShowSongPictures(kind, *in, path);
+        // A song of a media server without tags of its own: the server's.
+        const QString title = tags.Title().trimmed().isEmpty() ? row.Title : tags.Title();
+        const QString artist = tags.Artist().trimmed().isEmpty() ? row.Artist : tags.Artist();
+        NowPlaying = music::NowPlayingText(title, artist, name);
+        ShowSongPictures(kind, *in, row);
         input = in;
         break;
     }
     case music::TrackInput::Wave:
         WaveIn1->SetFileName(path);
+        if (remote)
+            WaveIn1->SetStream(trackStream_.get());
         if (!OpensAsAudio(*WaveIn1))
             return false;
-        NowPlaying = name;
-        ShowSongPictures(kind, *WaveIn1, path);
+        NowPlaying = remote ? music::NowPlayingText(row.Title, row.Artist, name) : name;
+        ShowSongPictures(kind, *WaveIn1, row);
         input = WaveIn1.get();
         break;
     }
@@ -215,21 +279,34 @@ bool TfrmKivora::OpenTrack(int i)
     return true;
 }
 
-void TfrmKivora::ShowSongPictures(music::TrackInput kind, audio::TAuFileIn& in, const QString& path)
+void TfrmKivora::ShowSongPictures(music::TrackInput kind, audio::TAuFileIn& in, const TPlayListRow& row)
 {
-    if (kind == music::TrackInput::Mp3 || kind == music::TrackInput::Ffmpeg) {
-        // An MP3's cover comes from its ID3v2 tag, the others' from the
-        // picture FFmpeg found in the file.
-        const bool shown = IsOn(Settings.ShowAlbumArt)
-            && (kind == music::TrackInput::Mp3
-                    ? LoadAlbumArt(path)
-                    : ShowAlbumArtImage(music::DecodeCover(static_cast<audio::TWMIn&>(in).AttachedPicture())));
-        imgMusic->setVisible(!shown);
+    const bool remote = base::IsServerAddress(row.Path);
+    const bool mayHaveCover = kind == music::TrackInput::Mp3 || kind == music::TrackInput::Ffmpeg
+        || (remote && kind == music::TrackInput::WindowsMedia);
+    if (!mayHaveCover) {
+        imgMusic->show();
+        imgAlbumArt->hide();
+        AdvReflectionImage1->hide();
         return;
     }
-    imgMusic->show();
-    imgAlbumArt->hide();
-    AdvReflectionImage1->hide();
+    const auto& file = static_cast<audio::TWMIn&>(in);
+    if (remote) {
+        // The file's own picture, else the server's cover.
+        const bool shown = IsOn(Settings.ShowAlbumArt)
+            && (ShowAlbumArtImage(music::DecodeCover(file.AttachedPicture())) || ShowServerCover(row));
+        imgMusic->setVisible(!shown);
+        if (!shown) {
+            imgAlbumArt->hide();
+            AdvReflectionImage1->hide();
+        }
+        return;
+    }
+    // An MP3's cover comes from its ID3v2 tag, the others' from the picture
+    // FFmpeg found in the file.
+    const bool shown = IsOn(Settings.ShowAlbumArt)
+        && (kind == music::TrackInput::Mp3 ? LoadAlbumArt(row.Path) : ShowAlbumArtImage(music::DecodeCover(file.AttachedPicture())));
+    imgMusic->setVisible(!shown);
 }
 
 void TfrmKivora::ShowNowPlaying()

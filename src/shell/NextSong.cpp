@@ -8,6 +8,7 @@
 #include "audio/engine/DXAudioOut.h"
 #include "audio/engine/WMIn.h"
 #include "audio/engine/WaveIn.h"
+#include "base/ServerAddress.h"
 #include "dialogs/RepeatModeState.h"
 #include "settings/Settings.h"
 #include "shell/ShellState.h"
@@ -63,6 +64,11 @@ void TfrmKivora::PrepareNextSong()
     if (row < 0 || row >= ListView1.Count())
         return;
     const TPlayListRow& song = ListView1.Row(row);
+    // A media server's song reads through a stream of its own, opened with
+    // the song: it takes the usual switch, before it and after it.
+    if (base::IsServerAddress(song.Path)
+        || (CurrentTrack >= 0 && CurrentTrack < ListView1.Count() && base::IsServerAddress(ListView1.Row(CurrentTrack).Path)))
+        return;
     const music::TrackInput kind = music::InputFor(song.Ext);
     audio::TAuFileIn* in = nullptr;
     switch (kind) {
@@ -124,7 +130,7 @@ void TfrmKivora::NextSongHeard()
     musicStartMs_ = 0;
     ++gaplessJoins_;
     NowPlaying = song.NowPlaying;
-    ShowSongPictures(song.Kind, *playing, ListView1.Row(song.Row).Path);
+    ShowSongPictures(song.Kind, *playing, ListView1.Row(song.Row));
     ShowNowPlaying();
     LayoutTransport();
     if (IsOn(Settings.ShowFolderBackground))

@@ -10,6 +10,12 @@ struct TPlayListRow {
     QString Folder; // with its trailing separator; empty for a single picked file
     QString Name;   // file name with its extension
     QString Ext;    // extension in lower case without its dot
+    // A song of a media server (Path is its http address): what the server
+    // says of it, shown when the file itself carries none.
+    QString Title = {};
+    QString Artist = {};
+    QString Album = {};
+    QString CoverUrl = {};
 };
 
 class TPlayList {

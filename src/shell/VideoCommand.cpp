@@ -1,3 +1,4 @@
+#include "config/HomeNetwork.h"
 #include "dialogs/touch_FolderFiles.h"
 #include "platform/Monitors.h"
 #include "settings/Settings.h"
@@ -8,6 +9,10 @@
 
 void TfrmKivora::VideoCommand()
 {
+    if (const auto& server = config::CurrentHomeNetwork().video) {
+        ServerVideoCommand(*server);
+        return;
+    }
     const QString folder = Settings.VideoFolder.Get();
     if (folder.trimmed().isEmpty()) {
         ShowTouchMessage(QString::fromUtf8("비디오 폴더를 하나 고르세요!"));
@@ -46,7 +51,11 @@ void TfrmKivora::VideoCommand()
     imgBlock->hide();
     sLabelFXAudioFile->hide();
     SetScreenMode(1);
-    PlayVideoFile(FolderFiles.ResultPath);
+    // The browser may have gone from the video folder to a media server.
+    if (FolderFiles.ResultServerEntry)
+        PlayServerVideo(FolderFiles.ResultPath, FolderFiles.ResultServerEntry);
+    else
+        PlayVideoFile(FolderFiles.ResultPath);
     SetScreenMode(0);
 }
 

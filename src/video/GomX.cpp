@@ -14,6 +14,7 @@
 #include <QWindow>
 
 QString VideoFile;
+QString VideoSubtitleFile;
 std::int32_t VideoMonitorLeft = 0;
 QString VideoFontName;
 std::int32_t VideoPlaying = 0;
@@ -92,7 +93,7 @@ void TfrmGomX::FormActivate()
     GomX1->PlayerStop();
     GomX1->SetUrl(VideoFile);
 
-    const QString subtitle = video::SubtitleBeside(VideoFile);
+    const QString subtitle = VideoSubtitleFile.isEmpty() ? video::SubtitleBeside(VideoFile) : VideoSubtitleFile;
     if (!subtitle.isEmpty()) {
         GomX1->SetEnableSubtitle(1);
         GomX1->SetSubUrl(subtitle);

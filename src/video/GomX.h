@@ -14,6 +14,9 @@
 // window and shows it modally (PlayVideo does all of that); Escape or Alt+F4
 // closes it.
 extern QString VideoFile;
+// The subtitle file to use instead of looking beside VideoFile (a video on a
+// media server has no folder to look in); empty to look.
+extern QString VideoSubtitleFile;
 extern std::int32_t VideoMonitorLeft;
 extern QString VideoFontName;
 extern std::int32_t VideoPlaying;     // -1 while playing, 0 paused or stopped

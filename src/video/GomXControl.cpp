@@ -53,6 +53,10 @@ bool OpenGlAvailable()
 // by its absolute path, in the bytes the file system names it by.
 QByteArray PlayerPath(const QString& path)
 {
+    // A video of a media server is opened by its address.
+    if (path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return path.toUtf8();
     if (path.startsWith(QLatin1Char('/')))
         return base::NativeName(path);
     return base::NativeName(QDir::currentPath() + QLatin1Char('/') + path);

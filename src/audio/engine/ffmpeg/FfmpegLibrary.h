@@ -27,7 +27,7 @@ extern "C" {
     X(avcodec_alloc_context3) X(avcodec_find_decoder) X(avcodec_flush_buffers) X(avcodec_free_context) \
     X(avcodec_open2) X(avcodec_parameters_to_context) X(avcodec_receive_frame) X(avcodec_send_packet) \
     X(avformat_alloc_context) X(avformat_close_input) X(avformat_find_stream_info) X(avformat_open_input) \
-    X(avio_alloc_context) X(avio_context_free) X(avio_find_protocol_name) X(swr_alloc_set_opts2) \
+    X(avio_alloc_context) X(avio_closep) X(avio_context_free) X(avio_open2) X(avio_read) X(avio_seek) X(avio_size) X(avio_find_protocol_name) X(swr_alloc_set_opts2) \
     X(swr_convert) X(swr_free) X(swr_get_out_samples) X(swr_init)
 
 namespace fflib {
