@@ -173,8 +173,9 @@ public:
     // The songs of a server folder into the play list; false (the user has
     // been told) when there are none to be had.
     bool ScanServerFolder(const config::ServerFolder& folder, int kind, std::vector<upnp::ServerEntry>& entries);
-    // Starts the play list filled by ScanFolder or ScanServerFolder.
-    void StartPlayList();
+    // Starts the play list filled by ScanFolder or ScanServerFolder; folder
+    // is where the place to pick up from is kept (empty: none is kept or offered).
+    void StartPlayList(const QString& folder);
 
     // Controls, bottom to top; all but the lists and the timer live on pnBackimg.
     QWidget* pnBackimg;

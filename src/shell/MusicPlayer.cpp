@@ -115,10 +115,10 @@ void TfrmKivora::StartMusic()
         return;
     }
     ScanFolder(folder, 2);
-    StartPlayList();
+    StartPlayList(folder);
 }
 
-void TfrmKivora::StartPlayList()
+void TfrmKivora::StartPlayList(const QString& folder)
 {
     if (LastTrack < 0) {
         SetScreenMode(0);
@@ -290,7 +290,7 @@ void TfrmKivora::ShowSongPictures(music::TrackInput kind, audio::TAuFileIn& in, 
         AdvReflectionImage1->hide();
         return;
     }
-    const auto& file = static_cast<audio::TWMIn&>(in);
+    auto& file = static_cast<audio::TWMIn&>(in);
     if (remote) {
         // The file's own picture, else the server's cover.
         const bool shown = IsOn(Settings.ShowAlbumArt)

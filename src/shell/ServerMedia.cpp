@@ -120,7 +120,8 @@ void TfrmKivora::StartServerMusic(const config::ServerFolder& folder)
         ListView1.Add(std::move(row));
     }
     LastTrack = ListView1.Count() - 1;
-    StartPlayList();
+    // Where a server's song stopped is not kept: its address may not last.
+    StartPlayList(QString());
 }
 
 void TfrmKivora::ServerPhotoCommand(const config::ServerFolder& folder)
