@@ -58,8 +58,9 @@ bool PacketDecoder::Next(const std::uint8_t*& data, int& bytes)
     for (;;) {
         int rc = fflib::avcodec_receive_frame(codec_.get(), frame_.get());
         if (rc == 0) {
+            // The frame stays referenced until the next receive, which
+            // releases it: data may point into the frame's own buffer.
             const bool ok = converter_.Convert(frame_.get(), data, bytes);
-            fflib::av_frame_unref(frame_.get());
             if (ok && bytes > 0)
                 return true;
             if (!ok && ++failures > kMaxFailures)
