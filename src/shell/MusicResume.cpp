@@ -58,6 +58,10 @@ std::int64_t TfrmKivora::MusicPositionMs() const
     const std::int64_t frame = FrameBytes(*in), rate = in->Rate;
     if (frame <= 0 || rate <= 0)
         return -1;
+    // Until the playback thread begins its read cycle, the read position is
+    // the place a seek left, not what was read since the start.
+    if (!in->Reading)
+        return musicStartMs_;
     // What was read is ahead of what is heard by about the device's buffer.
     const std::int64_t read = in->ReadPosition / frame * 1000 / rate;
     return musicStartMs_ + std::max<std::int64_t>(0, read - std::int64_t(DXAudioOut1->Latency.load()));

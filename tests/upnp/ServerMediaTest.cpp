@@ -84,6 +84,10 @@ protected:
     {
         config::HomeNetwork network;
         folders(network);
+        // The screen reads the companion file as it starts, as at a real start.
+        InitAppPaths(dir_.path());
+        QDir().mkpath(UserFolder);
+        EXPECT_TRUE(config::WriteHomeNetwork(UserFolder, network));
         config::SetCurrentHomeNetwork(network);
         TSettings record {};
         SetDefaultSettings(record);

@@ -68,8 +68,10 @@ void TAuFileIn::PrepareRead()
         throw EAuException("The component is Busy");
     if (!HasSourceStream && FFileName.isEmpty())
         throw EAuException("The file name is not assigned");
-    Reading = true;
+    // Cleared first: a position read from another thread never pairs an
+    // open cycle with a place left by a seek before it.
     ReadPosition = 0;
+    Reading = true;
     OpenFile();
 
     const std::uint32_t frameBytes = ChannelCount * (SampleBits / 8);
