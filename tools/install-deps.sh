@@ -12,4 +12,21 @@ echo "installing: ${missing[*]}"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 $SUDO apt-get update -q
+# The tests start their own media server and radio station; installing them
+# must not start them for the whole machine, on its network, at every boot.
+policy=/usr/sbin/policy-rc.d
+own_policy=""
+if [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+  $SUDO chmod +x "$policy"
+  own_policy=1
+fi
+trap '[ -z "$own_policy" ] || $SUDO rm -f "$policy"' EXIT
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ -d /run/systemd/system ] && command -v systemctl >/dev/null; then
+  for server in minidlna icecast2; do
+    if printf '%s\n' "${missing[@]}" | grep -qx "$server"; then
+      $SUDO systemctl disable --now "$server" >/dev/null 2>&1 || true
+    fi
+  done
+fi
