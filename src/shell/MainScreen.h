@@ -170,6 +170,9 @@ public:
     void ServerVideoCommand(const config::ServerFolder& folder);
     // Plays a video of a media server with the subtitle the server offers for it.
     void PlayServerVideo(const QString& url, const std::optional<upnp::ServerEntry>& entry);
+    // The video browser from where FolderFiles starts (a folder or a server's
+    // place), then the video chosen, from a drive or a server.
+    void ChooseAndPlayVideo();
     // The songs of a server folder into the play list; false (the user has
     // been told) when there are none to be had.
     bool ScanServerFolder(const config::ServerFolder& folder, int kind, std::vector<upnp::ServerEntry>& entries);

@@ -148,33 +148,8 @@ void TfrmKivora::ServerVideoCommand(const config::ServerFolder& folder)
         ShowTouchMessage(QString::fromUtf8(NotFoundText(1)));
         return;
     }
-    const TMonitor& m = MonitorFor(Settings.StartScreen);
-    frmTouchFolderFiles->hide();
     FolderFiles.StartServerPlace = PlaceOf(folder);
-    FolderFiles.ShowFolders = true;
-    FolderFiles.FontName = Settings.FontName.Get();
-    FolderFiles.FontSize = Settings.FontSize;
-    FolderFiles.FontColor = Settings.FontColor;
-    FolderFiles.MenuColor = Settings.MenuColor;
-    FolderFiles.Alpha = IsOn(Settings.Transparency) ? 200 : 255;
-    FolderFiles.Title = QString::fromUtf8("비디오를 선택하세요");
-    FolderFiles.BrowseMode = 1;
-    FolderFiles.AskBackground = 0;
-    FolderFiles.FileFilter = 1;
-    FolderFiles.MonitorLeft = m.Left;
-    FolderFiles.MonitorWidth = m.Width;
-    FolderFiles.MonitorHeight = m.Height;
-    FolderFiles.Chosen = false;
-    frmTouchFolderFiles->SetAlphaBlend(0);
-    frmTouchFolderFiles->ShowModal();
-    if (!FolderFiles.Chosen)
-        return;
-    StopMusicOutputAndWait();
-    imgBlock->hide();
-    sLabelFXAudioFile->hide();
-    SetScreenMode(1);
-    PlayServerVideo(FolderFiles.ResultPath, FolderFiles.ResultServerEntry);
-    SetScreenMode(0);
+    ChooseAndPlayVideo();
 }
 
 void TfrmKivora::PlayServerVideo(const QString& url, const std::optional<upnp::ServerEntry>& entry)

@@ -24,9 +24,14 @@ void TfrmKivora::VideoCommand()
     }
     if (!frmTouchFolderFiles)
         return;
+    FolderFiles.StartFolder = folder;
+    ChooseAndPlayVideo();
+}
+
+void TfrmKivora::ChooseAndPlayVideo()
+{
     const TMonitor& m = MonitorFor(Settings.StartScreen);
     frmTouchFolderFiles->hide();
-    FolderFiles.StartFolder = folder;
     FolderFiles.ShowFolders = true;
     FolderFiles.FontName = Settings.FontName.Get();
     FolderFiles.FontSize = Settings.FontSize;
