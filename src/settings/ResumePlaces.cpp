@@ -2,12 +2,12 @@
 
 #include "base/UserFile.h"
 #include "settings/AppPaths.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -131,12 +131,13 @@ bool SaveResumePlaces(const QString& file, const ResumePlaces& places, QString* 
         return false;
     // A portable copy's user folder may not be there yet.
     QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    const QByteArray bytes = places.Serialize();
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        qCWarning(lcResume) << "places to pick up from not saved:" << file << out.errorString();
+    // The same safe replacement as the settings file: never over a FIFO or
+    // a folder, on the disk before the old one goes.
+    QString why;
+    if (!ReplaceWholeFile(file, places.Serialize(), &why)) {
+        qCWarning(lcResume) << "places to pick up from not saved:" << file << why;
         if (error)
-            *error = out.errorString();
+            *error = why;
         return false;
     }
     return true;
